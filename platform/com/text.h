@@ -1,0 +1,18 @@
+// UTF-16 text helpers; conversion to UTF-8 happens here, inside the platform. Any thread.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace tessoma {
+
+std::string ToUtf8(std::u16string_view text);
+std::u16string FromUtf8(std::string_view text);
+
+// Case-insensitive comparison as the platform's name comparisons do (simple case folding).
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
+std::u16string ToLower(std::u16string_view text);
+std::u16string ToUpper(std::u16string_view text);
+// Removes leading and trailing spaces (U+0020 only).
+std::u16string TrimSpaces(std::u16string_view text);
+
+}  // namespace tessoma

@@ -1,0 +1,48 @@
+#include "platform/com/guid.h"
+
+#include <gtest/gtest.h>
+
+namespace tessoma {
+namespace {
+
+struct ParseCase {
+  const char16_t* text;
+  HRESULT expected;
+};
+
+class CLSIDFromStringTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(CLSIDFromStringTest, AcceptsOnlyTheBracedForm) {
+  GUID g = GUID::Parse("{11111111-2222-3333-4444-555555555555}");
+  const GUID before = g;
+  EXPECT_EQ(CLSIDFromString(GetParam().text, &g), GetParam().expected);
+  if (FAILED(GetParam().expected)) {
+    EXPECT_EQ(g, before) << "a failed parse must not touch the output";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CLSIDFromStringTest,
+    ::testing::Values(ParseCase{u"{860BB310-5D01-11d0-BD3B-00A0C911CE86}", S_OK},
+                      ParseCase{u"{860bb310-5d01-11d0-bd3b-00a0c911ce86}", S_OK},
+                      ParseCase{u"860BB310-5D01-11d0-BD3B-00A0C911CE86", CO_E_CLASSSTRING},
+                      ParseCase{u"{860BB310-5D01-11d0-BD3B-00A0C911CE8}", CO_E_CLASSSTRING},
+                      ParseCase{u"{860BB310-5D01-11d0-BD3B-00A0C911CE866}", CO_E_CLASSSTRING},
+                      ParseCase{u"{860BB310-5D01-11d0-BD3B-00A0C911CE8G}", CO_E_CLASSSTRING},
+                      ParseCase{u"{860BB310_5D01-11d0-BD3B-00A0C911CE86}", CO_E_CLASSSTRING},
+                      ParseCase{u"(860BB310-5D01-11d0-BD3B-00A0C911CE86)", CO_E_CLASSSTRING},
+                      ParseCase{u"{bad}", CO_E_CLASSSTRING}, ParseCase{u"", CO_E_CLASSSTRING},
+                      ParseCase{nullptr, E_INVALIDARG}));
+
+TEST(GuidTest, TextRoundTripsThroughParseAndMatchesTheCompileTimeForm) {
+  constexpr GUID kVideoInput = GUID::Parse("{860BB310-5D01-11d0-BD3B-00A0C911CE86}");
+  EXPECT_EQ(kVideoInput.Data1, 0x860BB310u);
+  EXPECT_EQ(kVideoInput.Data4[7], 0x86);
+  EXPECT_EQ(StringFromGUID(kVideoInput), u"{860BB310-5D01-11D0-BD3B-00A0C911CE86}");
+  GUID parsed;
+  ASSERT_EQ(CLSIDFromString(StringFromGUID(kVideoInput).c_str(), &parsed), S_OK);
+  EXPECT_EQ(parsed, kVideoInput);
+}
+
+}  // namespace
+}  // namespace tessoma
