@@ -1,0 +1,29 @@
+#include "camera/clsCamera.h"
+
+namespace tessoma {
+
+clsCamera::clsCamera() : udtCall(std::make_unique<udtCallRecord>()) { InitializeNew(); }
+
+// Members release their references in reverse order; the graph is not stopped.
+clsCamera::~clsCamera() = default;
+
+void clsCamera::InitializeNew() {
+  ComPtr<IMediaControl> graph;
+  RaiseIfFailed(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IMediaControl::kIID,
+                                 graph.put_void()));
+  objGraph = graph;
+  HRESULT hr = S_OK;
+  objGraphBuilder = objGraph.As<IGraphBuilder>(&hr);
+  RaiseIfFailed(hr);
+  objCaptureFilter = nullptr;
+  objCapturePin = nullptr;
+}
+
+std::int32_t clsCamera::GraphState(const std::int32_t& msTimeOut) {
+  if (!objGraph) return 0;
+  OAFilterState state = 0;
+  RaiseIfFailed(objGraph->GetState(msTimeOut, &state));
+  return state;
+}
+
+}  // namespace tessoma

@@ -1,0 +1,79 @@
+// clsCamera: the camera object. Owns one filter graph and the references into it, puts a
+// capture device's live picture into a host window, grabs frames and stores them as JPEG.
+// Used on the window's user-interface thread only.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "camera/udtCallRecord.h"
+#include "platform/com.h"
+#include "platform/dshow.h"
+
+namespace tessoma {
+
+class clsCamera final {
+ public:
+  // Creation runs InitializeNew.
+  clsCamera();
+  clsCamera(const clsCamera&) = delete;
+  clsCamera& operator=(const clsCamera&) = delete;
+  ~clsCamera();
+
+  // Status of the last operation that reports through it: 0, 200, 300, 400 or 600.
+  std::int16_t Error = 0;
+
+  // ---- Public operations, in the order of the object's interface ----
+  void InitializeNew();
+  [[nodiscard]] std::int32_t GraphState(const std::int32_t& msTimeOut = 0);
+  VARIANT_BOOL PauseCamera();
+  VARIANT_BOOL ResumeCamera();
+  ComPtr<IUnknown> Snap();
+  ComPtr<IUnknown> SaveAsJpg(const std::u16string& strJpgFilePath, std::uint8_t quality = 80);
+  void StopCamera();
+  // RefreshRegFilters, RefreshFilters: graph-editing list utilities, not built yet.
+  void SetLocalPreviewBoxTo(const OAHWND& PBhWnd, IVideoWindow* GraphVW, const std::int32_t& pWidth,
+                            const std::int32_t& pHeight);
+  Variant StartCamera(const OAHWND& hWnd, const std::int32_t& pWidth, const std::int32_t& pHeight,
+                      std::int32_t lngCameraIndex = 0);
+  std::u16string lstPinsClick(std::optional<std::u16string> lstPins = std::u16string(u"捕获"));
+  // lstPinsDblClick, lstFiltersDblClick: graph-editing utilities, not built yet.
+  VARIANT_BOOL ShowFileDlg(std::optional<std::u16string> Filter = std::nullopt, VARIANT_BOOL ShowSave = VARIANT_FALSE);
+  // AddRegFilterClick, CreateGraphFromFile, SaveGraphToFile: not built yet.
+  Variant SubCategoriesOf(const std::u16string& CategoryClsID, Variant* SubCatClsIDs = nullptr);
+  Variant GetDevicesInCategory(std::u16string CatClsID, std::shared_ptr<Collection>& IBaseFiltersCol);
+  ComPtr<IUnknown> CreateInstanceUnk(const std::u16string& ClsID, const std::u16string& IID);
+  // CastToUnkByIID, BStrFromLPWStr, CheckForFileSink..., ShowPropertyPage: not built yet.
+  Variant vtblCall(std::intptr_t pUnk, std::int32_t vtblIdx, std::vector<Variant> P = {});
+  void StdPictureToJpg(ComPtr<IUnknown> StdPicture, std::u16string FileName, std::uint8_t quality = 80);
+  ComPtr<IUnknown> LongDIB2Picture(const std::vector<std::int32_t>& LongDIB);
+  std::u16string ShowFileDialog(VARIANT_BOOL OpenMode, std::int32_t Flags = 0,
+                                std::optional<std::u16string> DefaultFolder = std::nullopt,
+                                std::optional<std::u16string> DialogTitle = std::nullopt,
+                                std::optional<std::u16string> FileNameDefault = std::nullopt,
+                                std::optional<std::u16string> FilterWithPipes = std::nullopt,
+                                std::optional<std::u16string> ExtDefault = std::nullopt, OAHWND hWndOwner = 0);
+
+ private:
+  friend struct clsCameraTestAccess;
+
+  std::uint32_t LongDIBToHBitmap(const std::vector<std::int32_t>& LongDIB);
+  ComPtr<IUnknown> HBitmapToPicture(std::uint32_t hBmp, std::uint32_t hPal);
+
+  // Fields, in the object's order (Error is the first, above).
+  std::uint32_t hMemDC = 0;
+  std::uint32_t hOldBitmap = 0;
+  ComPtr<IGraphBuilder> objGraphBuilder;
+  ComPtr<IFilterInfo> objCaptureFilter;
+  ComPtr<IPinInfo> objCapturePin;
+  std::u16string strLastFileName;
+  ComPtr<IMediaControl> objGraph;
+  ComPtr<IBasicVideo2> objBasicVideo;
+  ComPtr<IVideoWindow> objVideoWindow;
+  double dblAspect = 0;
+  std::unique_ptr<udtCallRecord> udtCall;
+};
+
+}  // namespace tessoma
