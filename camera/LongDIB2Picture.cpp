@@ -1,0 +1,127 @@
+// clsCamera::LongDIB2Picture and its private steps: a packed DIB held in 32-bit words
+// becomes a DIB section, and the DIB section a picture object that owns it.
+#include <algorithm>
+#include <cstring>
+
+#include "camera/clsCamera.h"
+#include "platform/gdi.h"
+#include "platform/ole.h"
+
+namespace tessoma {
+
+namespace {
+constexpr std::size_t kHeaderBytes = sizeof(BITMAPINFOHEADER);
+
+std::int32_t Checked(bool overflowed, std::int32_t value) {
+  if (overflowed) Raise(err::kOverflow);
+  return value;
+}
+
+// Bytes of the color table CreateDIBSection reads after the header.
+std::size_t ColorTableBytes(const BITMAPINFOHEADER& h, std::uint32_t usage) {
+  if (h.biCompression == BI_BITFIELDS && h.biSize == kHeaderBytes) return 3 * sizeof(std::uint32_t);
+  std::size_t entries = h.biClrUsed;
+  if (entries == 0 && h.biBitCount <= 8) entries = std::size_t{1} << h.biBitCount;
+  return entries * (usage == DIB_PAL_COLORS ? sizeof(std::uint16_t) : sizeof(RGBQUAD));
+}
+}  // namespace
+
+std::uint32_t clsCamera::LongDIBToHBitmap(const std::vector<std::int32_t>& LongDIB) {
+  hMemDC = CreateCompatibleDC(0);
+  if (hMemDC == 0) return 0;
+
+  // The header must lie inside the array: nothing is read past its end.
+  if (LongDIB.size() * sizeof(std::int32_t) < kHeaderBytes) Raise(err::kSubscriptOutOfRange);
+  BITMAPINFOHEADER header;
+  std::memcpy(&header, LongDIB.data(), kHeaderBytes);
+
+  const std::int32_t size = static_cast<std::int32_t>(header.biSize);
+  const std::int32_t clrUsed = static_cast<std::int32_t>(header.biClrUsed);
+  std::int32_t pixelIndex = 0;
+  pixelIndex = Checked(__builtin_add_overflow(size / 4, clrUsed, &pixelIndex), pixelIndex);
+  // A bit-fields frame's three masks follow a plain header; its pixels come after them.
+  if (header.biCompression == BI_BITFIELDS && header.biSize == kHeaderBytes)
+    pixelIndex = Checked(__builtin_add_overflow(pixelIndex, 3, &pixelIndex), pixelIndex);
+
+  const std::uint32_t usage = clrUsed != 0 ? DIB_PAL_COLORS : DIB_RGB_COLORS;
+
+  std::int32_t imageSize = 0;
+  if (header.biCompression == BI_RGB || header.biCompression == BI_BITFIELDS) {
+    std::int32_t bits = 0, rowSize = 0;
+    bits = Checked(__builtin_mul_overflow(static_cast<std::int32_t>(header.biBitCount), header.biWidth, &bits), bits);
+    bits = Checked(__builtin_add_overflow(bits, 31, &bits), bits);
+    rowSize = (bits & ~31) / 8;
+    if (header.biHeight == INT32_MIN) Raise(err::kOverflow);
+    const std::int32_t rows = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+    imageSize = Checked(__builtin_mul_overflow(rows, rowSize, &imageSize), imageSize);
+  } else {
+    imageSize = static_cast<std::int32_t>(header.biSizeImage);
+  }
+
+  // The color table CreateDIBSection reads must lie inside the array too.
+  const std::size_t arrayBytes = LongDIB.size() * sizeof(std::int32_t);
+  const std::size_t headerBytes = std::max<std::size_t>(header.biSize, kHeaderBytes);
+  if (headerBytes > arrayBytes || ColorTableBytes(header, usage) > arrayBytes - headerBytes)
+    Raise(err::kSubscriptOutOfRange);
+
+  void* bits = nullptr;
+  HBITMAP section =
+      CreateDIBSection(hMemDC, reinterpret_cast<const BITMAPINFO*>(LongDIB.data()), usage, &bits, 0, 0);
+  if (section == 0) return 0;
+  try {
+    GdiFlush();
+    if (pixelIndex < 0 || static_cast<std::size_t>(pixelIndex) >= LongDIB.size()) Raise(err::kSubscriptOutOfRange);
+    DIBSECTION ds{};
+    const std::size_t available = (LongDIB.size() - static_cast<std::size_t>(pixelIndex)) * sizeof(std::int32_t);
+    const std::size_t sectionBytes =
+        GetObject(section, sizeof ds, &ds) == sizeof ds ? ds.dsBmih.biSizeImage : std::size_t{0};
+    if (imageSize < 0 || static_cast<std::size_t>(imageSize) > available ||
+        static_cast<std::size_t>(imageSize) > sectionBytes)
+      Raise(err::kSubscriptOutOfRange);
+    std::memcpy(bits, LongDIB.data() + pixelIndex, static_cast<std::size_t>(imageSize));
+  } catch (...) {
+    DeleteObject(section);
+    throw;
+  }
+  hOldBitmap = SelectObject(hMemDC, section);
+  return section;
+}
+
+ComPtr<IUnknown> clsCamera::HBitmapToPicture(std::uint32_t hBmp, std::uint32_t hPal) {
+  PICTDESC desc{};
+  desc.cbSizeofstruct = 16;
+  desc.picType = PICTYPE_BITMAP;
+  desc.bmp.hbitmap = hBmp;
+  desc.bmp.hpal = hPal;
+  ComPtr<IDispatch> picture;
+  if (OleCreatePictureIndirect(&desc, IID_IDispatch, 1, picture.put_void()) != S_OK) return nullptr;
+  HRESULT hr = S_OK;
+  ComPtr<IUnknown> disp = picture.As<IPictureDisp>(&hr);
+  return disp;
+}
+
+ComPtr<IUnknown> clsCamera::LongDIB2Picture(const std::vector<std::int32_t>& LongDIB) {
+  ComPtr<IUnknown> picture;
+  // The device context, and a section no picture took, are released on every path.
+  auto releaseContext = [this] {
+    if (hMemDC != 0) DeleteDC(hMemDC);
+    hMemDC = 0;
+  };
+  try {
+    HBITMAP section = LongDIBToHBitmap(LongDIB);
+    if (section != 0) {
+      picture = HBitmapToPicture(section, 0);
+      SelectObject(hMemDC, hOldBitmap);
+      hOldBitmap = 0;
+      if (!picture) DeleteObject(section);
+    }
+  } catch (...) {
+    hOldBitmap = 0;
+    releaseContext();
+    throw;
+  }
+  releaseContext();
+  return picture;
+}
+
+}  // namespace tessoma

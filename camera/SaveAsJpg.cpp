@@ -1,0 +1,70 @@
+// clsCamera::SaveAsJpg and StdPictureToJpg: a snapshot stored as a JPEG file through GDI+.
+#include "camera/clsCamera.h"
+#include "platform/gdiplus.h"
+#include "platform/ole.h"
+
+namespace tessoma {
+
+namespace {
+[[noreturn]] void RaiseGdiplusError(GpStatus status) {
+  Raise(err::kInvalidCall, u"Cannot   save   the   image.   GDI+   Error:" + FromUtf8(std::to_string(status)));
+}
+
+// The picture's Handle, its default property, read through IDispatch.
+std::uint32_t PictureHandle(const ComPtr<IUnknown>& picture) {
+  HRESULT hr = S_OK;
+  ComPtr<IDispatch> disp = RequireObject(picture).As<IDispatch>(&hr);
+  RaiseIfFailed(hr);
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  RawVariant value;
+  RaiseIfFailed(disp->Invoke(DISPID_VALUE, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, value.get(), nullptr, nullptr));
+  return static_cast<std::uint32_t>(Variant::FromRaw(*value.get()).AsInt64());
+}
+}  // namespace
+
+ComPtr<IUnknown> clsCamera::SaveAsJpg(const std::u16string& strJpgFilePath, std::uint8_t quality) {
+  ComPtr<IUnknown> picture = Snap();
+  if (!picture) return nullptr;  // Error says why
+  StdPictureToJpg(picture, strJpgFilePath, quality);
+  return picture;
+}
+
+void clsCamera::StdPictureToJpg(ComPtr<IUnknown> StdPicture, std::u16string FileName, std::uint8_t quality) {
+  GdiplusStartupInput input;
+  input.GdiplusVersion = 1;
+  input.DebugEventCallback = nullptr;
+  input.SuppressBackgroundThread = 0;
+  input.SuppressExternalCodecs = 0;
+  ULONG_PTR token = 0;
+  GpStatus status = GdiplusStartup(&token, &input, nullptr);
+  if (status != Gdiplus::Ok) RaiseGdiplusError(status);
+
+  GpBitmap* bitmap = nullptr;
+  try {
+    status = GdipCreateBitmapFromHBITMAP(PictureHandle(StdPicture), 0, &bitmap);
+  } catch (...) {
+    GdiplusShutdown(token);  // a missing picture still shuts the library down
+    throw;
+  }
+  if (status != Gdiplus::Ok) {
+    GdiplusShutdown(token);
+    RaiseGdiplusError(status);
+  }
+
+  CLSID encoder{};
+  (void)CLSIDFromString(u"{557CF401-1A04-11D3-9A73-0000F81EF32E}", &encoder);
+  std::uint32_t qualityValue = quality;
+  EncoderParameters params{};
+  params.Count = 1;
+  params.Parameter[0].Guid = EncoderQuality;
+  params.Parameter[0].NumberOfValues = 1;
+  params.Parameter[0].Type = EncoderParameterValueTypeLong;
+  params.Parameter[0].Value = &qualityValue;
+
+  status = GdipSaveImageToFile(bitmap, FileName.c_str(), &encoder, &params);
+  (void)GdipDisposeImage(bitmap);
+  GdiplusShutdown(token);
+  if (status != Gdiplus::Ok) RaiseGdiplusError(status);
+}
+
+}  // namespace tessoma

@@ -1,0 +1,109 @@
+// clsCamera::StartCamera: adds a video input device to the graph, renders its capture pin
+// into the host window and runs the graph.
+#include "camera/PropertyReads.h"
+#include "camera/clsCamera.h"
+#include "platform/ui.h"
+
+namespace tessoma {
+
+namespace {
+constexpr char16_t kVideoInputCategory[] = u"{860BB310-5D01-11d0-BD3B-00A0C911CE86}";
+// WS_DLGFRAME, WS_SYSMENU and WS_THICKFRAME cleared; every other bit stays.
+constexpr std::int32_t kChildStyleMask = static_cast<std::int32_t>(0xFFB3FFFFu);
+
+template <typename T>
+ComPtr<T> ViewAs(const ComPtr<IMediaControl>& graph) {
+  HRESULT hr = S_OK;
+  ComPtr<T> view = RequireObject(graph).template As<T>(&hr);
+  RaiseIfFailed(hr);
+  return view;
+}
+}  // namespace
+
+Variant clsCamera::StartCamera(const OAHWND& hWnd, const std::int32_t& pWidth, const std::int32_t& pHeight,
+                               std::int32_t lngCameraIndex) {
+  Variant result;
+  (void)lstPinsClick(u"捕获");
+
+  std::shared_ptr<Collection> filters;
+  Variant names = GetDevicesInCategory(kVideoInputCategory, filters);
+  if (filters->Count() == 0) {
+    MsgBox(u"未找到可用的摄像机");
+    return result;
+  }
+
+  const VariantArray& nameList = names.AsArray();
+  if (lngCameraIndex < 0 || static_cast<std::size_t>(lngCameraIndex) >= nameList.size())
+    Raise(err::kSubscriptOutOfRange);
+  const std::u16string N = nameList[static_cast<std::size_t>(lngCameraIndex)].AsString();
+  HRESULT hr = S_OK;
+  ComPtr<IBaseFilter> F = filters->Item(lngCameraIndex + 1).AsObject().As<IBaseFilter>(&hr);
+  RaiseIfFailed(hr);
+
+  RaiseIfFailed(RequireObject(objGraphBuilder)->AddFilter(F.get(), N.c_str()));
+
+  // The graph's entry for the filter just added, found by the filter's identity.
+  objCaptureFilter = nullptr;
+  for (const ComPtr<IFilterInfo>& entry :
+       CollectionItems<IFilterInfo>(ReadObject<IUnknown>(RequireObject(objGraph).get(),
+                                                         &IMediaControl::get_FilterCollection).get())) {
+    ComPtr<IUnknown> filter = ReadObject<IUnknown>(entry.get(), &IFilterInfo::get_Filter);
+    if (SameObject(filter.get(), F.get())) {
+      objCaptureFilter = entry;
+      break;
+    }
+  }
+
+  (void)lstPinsClick(u"捕获");
+
+  ComPtr<IFilterInfo> namedFilter;
+  for (const ComPtr<IFilterInfo>& entry : CollectionItems<IFilterInfo>(
+           ReadObject<IUnknown>(objGraph.get(), &IMediaControl::get_FilterCollection).get())) {
+    if (EqualsNoCase(ReadText(entry.get(), &IFilterInfo::get_Name), N)) {
+      namedFilter = entry;
+      break;
+    }
+  }
+
+  bool hasCapturePin = false;
+  for (const ComPtr<IPinInfo>& pin :
+       CollectionItems<IPinInfo>(ReadObject<IUnknown>(RequireObject(namedFilter).get(), &IFilterInfo::get_Pins).get())) {
+    std::u16string name = ReadText(pin.get(), &IPinInfo::get_Name);
+    if (EqualsNoCase(name, u"capture") || EqualsNoCase(name, u"捕获")) {
+      hasCapturePin = true;
+      break;
+    }
+  }
+  if (!hasCapturePin) {
+    MsgBox(u"没有发现可用的视频捕捉设备_No Capture-Pin found on the Device");
+    return result;
+  }
+
+  RaiseIfFailed(RequireObject(objCapturePin)->Render());
+
+  SetLocalPreviewBoxTo(hWnd, ViewAs<IVideoWindow>(objGraph).get(), pWidth, pHeight);
+
+  objBasicVideo = ViewAs<IBasicVideo2>(objGraph);
+  std::int32_t W = 0, H = 0;
+  RaiseIfFailed(objBasicVideo->get_VideoWidth(&W));
+  RaiseIfFailed(objBasicVideo->get_VideoHeight(&H));
+  if (W == 0) Raise(err::kDivisionByZero);
+  dblAspect = static_cast<double>(H) / static_cast<double>(W);
+
+  objVideoWindow = ViewAs<IVideoWindow>(objGraph);
+  RaiseIfFailed(objVideoWindow->put_FullScreenMode(OAFALSE));
+  RaiseIfFailed(objVideoWindow->put_Left(0));
+  RaiseIfFailed(objVideoWindow->put_Top(0));
+  RaiseIfFailed(objVideoWindow->put_Width(pWidth));
+  RaiseIfFailed(objVideoWindow->put_Height(pHeight));
+  std::int32_t style = 0;
+  RaiseIfFailed(objVideoWindow->get_WindowStyle(&style));
+  RaiseIfFailed(objVideoWindow->put_WindowStyle(style & kChildStyleMask));
+  RaiseIfFailed(objVideoWindow->put_Owner(hWnd));
+  RaiseIfFailed(objVideoWindow->put_Visible(OATRUE));
+
+  RaiseIfFailed(objGraph->Run());
+  return result;
+}
+
+}  // namespace tessoma

@@ -1,0 +1,73 @@
+#include "support/CameraFixture.h"
+
+#include <chrono>
+#include <thread>
+
+namespace tessoma {
+
+namespace {
+std::unique_ptr<Application> gApp;
+int gArgc = 1;
+char gArg0[] = "camera_test";
+char* gArgv[] = {gArg0, nullptr};
+}  // namespace
+
+void CameraFixture::SetUpTestSuite() {
+  if (!Application::Exists()) gApp = std::make_unique<Application>(gArgc, gArgv);
+  RegisterDShowClasses();
+}
+
+void CameraFixture::TearDownTestSuite() { gApp.reset(); }
+
+void CameraFixture::SetUp() {
+  answerer = std::make_unique<ScopedMessageBoxHandlerForTesting>([this](const MessageBoxRecord& r) {
+    messages.push_back(r);
+    return vbOK;
+  });
+}
+
+void CameraFixture::TearDown() {
+  host.reset();
+  answerer.reset();
+}
+
+HWND CameraFixture::HostWindow() {
+  if (!host) {
+    FormDesign d;
+    d.Name = u"host";
+    d.Caption = u"host";
+    d.Width = 9000;
+    d.Height = 7000;
+    host = std::make_unique<Form>(d);
+    hostBox = &host->AddPictureBox({u"box", 150, 150, 8000, 6000, vbPixels});
+    host->Show();
+  }
+  return hostBox->hWnd();
+}
+
+std::vector<std::u16string> CameraFixture::GraphFilterNames(clsCamera& camera) {
+  std::vector<std::u16string> names;
+  ComPtr<IUnknown> filters;
+  const auto& graph = clsCameraTestAccess::GraphBuilder(camera);
+  auto control = graph.As<IMediaControl>();
+  if (!control || FAILED(control->get_FilterCollection(filters.put()))) return names;
+  for (const auto& f : CollectionItems<IFilterInfo>(filters.get())) {
+    Bstr name;
+    f->get_Name(name.put());
+    names.push_back(name.str());
+  }
+  return names;
+}
+
+bool CameraFixture::WaitForGraphState(clsCamera& camera, std::int32_t state) {
+  auto control = clsCameraTestAccess::GraphBuilder(camera).As<IMediaControl>();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    OAFilterState s = -1;
+    if (control->GetState(100, &s) == S_OK && s == state) return true;
+    DoEvents();
+  }
+  return false;
+}
+
+}  // namespace tessoma
