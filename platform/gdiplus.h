@@ -1,0 +1,48 @@
+// The platform's GDI+ as the JPEG export uses it: startup and shutdown, a bitmap copied from
+// a GDI bitmap, and saving it through the JPEG encoder (libjpeg-turbo). Any thread.
+#pragma once
+#include <cstddef>
+
+#include "platform/gdiplus/types.h"
+
+namespace tessoma {
+
+// Starts the library; every call below needs at least one startup that was not shut down.
+// InvalidParameter for a null token or input, or SuppressBackgroundThread without output;
+// UnsupportedGdiplusVersion for a version other than 1 to 3. The debug callback is never
+// called: nothing here raises debug events.
+GpStatus GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, GdiplusStartupOutput* output);
+// Ends one startup; an unknown token is ignored.
+void GdiplusShutdown(ULONG_PTR token);
+
+// A bitmap with a copy of hbm's pixels as they are now; hbm stays the caller's. hpal is not
+// read: every bitmap here is a DIB section or the stock bitmap, which carry their colors.
+// InvalidParameter for a null out-pointer or a handle that names no bitmap.
+GpStatus GdipCreateBitmapFromHBITMAP(HBITMAP hbm, HPALETTE hpal, GpBitmap** bitmap);
+
+// Encodes the image as a baseline JFIF JPEG, 4:2:0, into filename (UTF-16). The file is
+// written beside its final name and then renamed over it, so a failure leaves no partial
+// file and a file already there is replaced whole.
+//   InvalidParameter    null or unknown image, null filename or encoder, a malformed
+//                       parameter, a quality outside 0..100, a parameter this encoder
+//                       does not take
+//   UnknownImageFormat  an encoder other than CLSID_JpegEncoder
+//   ValueOverflow       a side longer than JPEG's 65500 pixels
+//   Win32Error          the file cannot be made: no such folder, no permission, a folder at
+//                       the path, a read-only file there, the disk full
+// Without parameters the quality is 75.
+GpStatus GdipSaveImageToFile(GpImage* image, const char16_t* filename, const CLSID* clsidEncoder,
+                             const EncoderParameters* encoderParams);
+
+GpStatus GdipGetImageWidth(GpImage* image, UINT* width);
+GpStatus GdipGetImageHeight(GpImage* image, UINT* height);
+
+// Releases the image; InvalidParameter for a null or unknown one.
+GpStatus GdipDisposeImage(GpImage* image);
+
+// Images made and not yet disposed.
+[[nodiscard]] std::size_t GdipImageCountForTesting();
+
+inline constexpr std::uint32_t kDefaultJpegQuality = 75;
+
+}  // namespace tessoma
