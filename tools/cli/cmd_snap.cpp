@@ -1,0 +1,70 @@
+// tessoma-cli snap [--device N] [--quality Q] [PATH]: a snapshot through the camera object,
+// with the preview rendered off screen; prints the path written.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "app/frmTessoma.h"
+#include "camera/clsCamera.h"
+#include "tools/cli/command.h"
+
+namespace tessoma::cli {
+namespace {
+
+struct SnapOptions {
+  int device = 0;
+  int quality = 80;
+  std::string path;
+};
+
+int Snap(const SnapOptions& o) {
+  RegisterDShowClasses();
+  clsCamera camera;
+  (void)camera.StartCamera(0, 640, 480, o.device);
+  // A start that ended at one of its messages (shown on standard error) leaves the graph stopped.
+  if (camera.GraphState(0) == State_Stopped) return kExitFailure;
+
+  const std::u16string path =
+      o.path.empty() ? frmTessoma::SnapshotPath(FromUtf8(std::filesystem::current_path().string()), Now())
+                     : FromUtf8(o.path);
+  // The first frame may still be on its way: the renderer has none to give until it arrives.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    try {
+      ComPtr<IUnknown> picture = camera.SaveAsJpg(path, static_cast<std::uint8_t>(o.quality));
+      if (!picture) {
+        PrintError("tessoma-cli snap: the camera gave no frame (status " + std::to_string(camera.Error) + ")");
+        return kExitFailure;
+      }
+      std::printf("%s\n", ToUtf8(path).c_str());
+      return kExitOk;
+    } catch (const RaisedError& e) {
+      if (e.Number() == err::kInvalidCall || std::chrono::steady_clock::now() >= deadline) {
+        PrintError("tessoma-cli snap: " + ToUtf8(e.Description()) + " (error " + std::to_string(e.Number()) + ")");
+        return kExitFailure;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+}
+
+const CommandRegistrar kSnap("snap", [](CLI::App& app, int* status) {
+  auto o = std::make_shared<SnapOptions>();
+  auto* sub = app.add_subcommand("snap", "Take a snapshot from a camera and store it as a JPEG file");
+  sub->add_option("--device", o->device, "0-based index of the video input device (see 'devices')")
+      ->check(CLI::NonNegativeNumber);
+  sub->add_option("--quality", o->quality, "JPEG quality, 0 to 100")->check(CLI::Range(0, 100));
+  sub->add_option("path", o->path, "File to write; default yyyymmdd_hhmmss.jpg in the current folder");
+  sub->callback([o, status] {
+    try {
+      *status = Snap(*o);
+    } catch (const RaisedError& e) {
+      PrintError("tessoma-cli snap: " + ToUtf8(e.Description()) + " (error " + std::to_string(e.Number()) + ")");
+      *status = kExitFailure;
+    }
+  });
+});
+
+}  // namespace
+}  // namespace tessoma::cli
