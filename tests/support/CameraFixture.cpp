@@ -5,19 +5,12 @@
 
 namespace tessoma {
 
-namespace {
-std::unique_ptr<Application> gApp;
-int gArgc = 1;
-char gArg0[] = "camera_test";
-char* gArgv[] = {gArg0, nullptr};
-}  // namespace
-
 void CameraFixture::SetUpTestSuite() {
-  if (!Application::Exists()) gApp = std::make_unique<Application>(gArgc, gArgv);
+  (void)ApplicationForTesting();
   RegisterDShowClasses();
 }
 
-void CameraFixture::TearDownTestSuite() { gApp.reset(); }
+void CameraFixture::TearDownTestSuite() {}
 
 void CameraFixture::SetUp() {
   answerer = std::make_unique<ScopedMessageBoxHandlerForTesting>([this](const MessageBoxRecord& r) {
