@@ -2,13 +2,22 @@
 // Creating CLSID_FilterGraph or CLSID_SystemDeviceEnum through CoCreateInstance needs
 // RegisterDShowClasses() first (the program's main and the tests call it once).
 #pragma once
+#include <string_view>
+
 #include "platform/com.h"
+#include "platform/dshow/collection_items.h"
 #include "platform/dshow/interfaces.h"
 #include "platform/dshow/uuids.h"
 
 namespace tessoma {
 
-// Starts GStreamer if needed and registers the service's classes in the class table.
+// Starts GStreamer if needed and registers the service's classes in the class table: the
+// graph manager, the device enumerator, and one class per GStreamer element factory (its
+// identifier from FilterClassIdForFactory), which CoCreateInstance creates as an IBaseFilter.
 void RegisterDShowClasses();
+
+// The stable class identifier of the filter made from an element factory, derived from the
+// factory's name (a name-based UUID), so a registry view can list it and creation finds it.
+CLSID FilterClassIdForFactory(std::u16string_view factoryName);
 
 }  // namespace tessoma

@@ -46,6 +46,15 @@ inline constexpr HRESULT VFW_E_NO_VIDEO = HResult(0x80040222);  // no video rend
 inline constexpr HRESULT VFW_E_WRONG_STATE = HResult(0x80040227);
 inline constexpr HRESULT VFW_E_NOT_PAUSED = HResult(0x80040238);  // GetCurrentImage while not paused
 inline constexpr HRESULT VFW_E_NO_DISPLAY_PALETTE = HResult(0x80040202);
+inline constexpr HRESULT VFW_E_INVALID_DIRECTION = HResult(0x80040208);
+inline constexpr HRESULT VFW_E_INVALID_FILE_FORMAT = HResult(0x8004022F);
+inline constexpr HRESULT VFW_E_INVALID_FILE_VERSION = HResult(0x8004022A);
+// AddFilter succeeded under a changed name (a suffix was appended).
+inline constexpr HRESULT VFW_S_DUPLICATE_NAME = 0x0004022D;
+// A moniker without the storage asked for (no property bag).
+inline constexpr HRESULT MK_E_NOSTORAGE = HResult(0x800401ED);
+// IPropertyBag::Read of a property the bag does not hold.
+inline constexpr HRESULT E_PROPERTY_NOT_FOUND = HRESULT_FROM_WIN32(2);  // ERROR_FILE_NOT_FOUND
 
 struct AM_MEDIA_TYPE;  // opaque here; callers pass none
 
