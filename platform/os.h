@@ -54,6 +54,9 @@ void SetProgramPathForTesting(std::optional<std::u16string> path);
 // never looks in the current folder. Null on failure, with the last error set. Loading the
 // same file again answers the same handle. Libraries stay loaded: nothing here unloads them.
 [[nodiscard]] HMODULE LoadLibraryW(const char16_t* lpLibFileName);
+// The handle of the running program's own module (a null name); other names are not looked
+// up here and give null with ERROR_MOD_NOT_FOUND.
+[[nodiscard]] HMODULE GetModuleHandleW(const char16_t* lpModuleName);
 // The exported symbol, or null with ERROR_PROC_NOT_FOUND.
 [[nodiscard]] void* GetProcAddress(HMODULE hModule, const char* lpProcName);
 

@@ -145,6 +145,17 @@ HMODULE LoadLibraryW(const char16_t* lpLibFileName) {
   return h;
 }
 
+HMODULE GetModuleHandleW(const char16_t* lpModuleName) {
+  if (lpModuleName) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  // The program's own handle is always there; dlopen of null takes no new load.
+  HMODULE h = dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD);
+  SetLastError(h ? ERROR_SUCCESS : ERROR_MOD_NOT_FOUND);
+  return h;
+}
+
 void* GetProcAddress(HMODULE hModule, const char* lpProcName) {
   if (!hModule || !lpProcName) {
     SetLastError(ERROR_INVALID_PARAMETER);
