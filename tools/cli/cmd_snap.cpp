@@ -44,6 +44,8 @@ int Snap(const SnapOptions& o) {
         PrintError("tessoma-cli snap: " + ToUtf8(e.Description()) + " (error " + std::to_string(e.Number()) + ")");
         return kExitFailure;
       }
+      // A failed grab leaves the graph paused; let it run until the frame is there.
+      (void)camera.ResumeCamera();
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
