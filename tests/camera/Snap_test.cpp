@@ -3,6 +3,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <turbojpeg.h>
 
 #include "platform/gdi.h"
 #include "platform/ole.h"
@@ -71,6 +73,30 @@ TEST_F(SnapTest, GivesThePictureOfTheFrameAndRunsAgain) {
   EXPECT_TRUE(WaitForGraphState(*camera, State_Running)) << "and runs afterwards";
 }
 
+// The picture carries the frame: the fake camera's test pattern is not one colour, and the
+// virtual camera's picture is not either.
+TEST_F(SnapTest, PictureHoldsTheCamerasPicture) {
+  for (bool virtualCamera : {false, true}) {
+    std::unique_ptr<clsCamera> camera;
+    if (virtualCamera) {
+      devices.reset();
+      camera = std::make_unique<clsCamera>();
+      std::shared_ptr<Collection> filters;
+      if (camera->GetDevicesInCategory(u"{860BB310-5D01-11d0-BD3B-00A0C911CE86}", filters).UBound() < 0) continue;
+      camera->StartCamera(HostWindow(), 160, 120);
+      ASSERT_TRUE(WaitForGraphState(*camera, State_Running));
+    } else {
+      camera = Started();
+    }
+    ComPtr<IUnknown> picture = camera->Snap();
+    ASSERT_TRUE(picture);
+    PictureImage image;
+    ASSERT_TRUE(GetPictureImage(picture.get(), &image));
+    std::set<std::uint32_t> colours(image.pixels.begin(), image.pixels.end());
+    EXPECT_GT(colours.size(), 8u) << (virtualCamera ? "virtual camera" : "fake camera");
+  }
+}
+
 TEST_F(SnapTest, FailingStateQueryWhilePausingGivesThreeHundredAndStaysPaused) {
   auto camera = Started();
   SetGetStateFailureForTesting(clsCameraTestAccess::GraphBuilder(*camera).get(), E_FAIL);
@@ -81,17 +107,28 @@ TEST_F(SnapTest, FailingStateQueryWhilePausingGivesThreeHundredAndStaysPaused) {
 }
 
 TEST_F(SnapTest, SaveAsJpgWritesTheFrameAndReturnsTheSamePicture) {
-  auto camera = Started();
+  devices.reset();
+  auto camera = std::make_unique<clsCamera>();
+  camera->StartCamera(0, 160, 120);
+  ASSERT_TRUE(WaitForGraphState(*camera, State_Running));
   const auto dir = std::filesystem::temp_directory_path() / "tessoma_snap_test";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const auto file = dir / "frame.jpg";
   ComPtr<IUnknown> picture = camera->SaveAsJpg(FromUtf8(file.string()));
   ASSERT_TRUE(picture);
+  // The file decodes to the frame: its size, and a picture, not a flat colour.
   std::ifstream in(file, std::ios::binary);
-  char magic[3] = {};
-  in.read(magic, 3);
-  EXPECT_EQ(std::memcmp(magic, "\xFF\xD8\xFF", 3), 0);
+  std::vector<unsigned char> jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  tjhandle decoder = tjInitDecompress();
+  int width = 0, height = 0, subsampling = 0, colourspace = 0;
+  ASSERT_EQ(tjDecompressHeader3(decoder, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colourspace), 0);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+  ASSERT_EQ(tjDecompress2(decoder, jpeg.data(), jpeg.size(), rgb.data(), width, 0, height, TJPF_RGB, 0), 0);
+  tjDestroy(decoder);
+  EXPECT_GT(*std::max_element(rgb.begin(), rgb.end()) - *std::min_element(rgb.begin(), rgb.end()), 100);
 
   try {
     camera->SaveAsJpg(FromUtf8((dir / "missing" / "x.jpg").string()));
