@@ -16,13 +16,14 @@ class ShowFileDialogTest : public CameraFixture {
       seen.push_back(r);
       nMaxFile.push_back(r.Record->nMaxFile);
       structSize.push_back(r.Record->lStructSize);
-      rawFilter.push_back(r.Record->lpstrFilter ? std::u16string(r.Record->lpstrFilter, 13) : u"");
+      if (rawLength) rawFilter.push_back(std::u16string(r.Record->lpstrFilter, rawLength));
       return choice;
     });
   }
   std::vector<FileDialogRecord> seen;
   std::vector<std::uint32_t> nMaxFile, structSize;
-  std::vector<std::u16string> rawFilter;  // the first 13 characters of the list
+  std::size_t rawLength = 0;              // characters of the list to keep as they are
+  std::vector<std::u16string> rawFilter;
   std::unique_ptr<ScopedFileDialogHandlerForTesting> handler;
 };
 
@@ -49,6 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{std::nullopt, u"\0\0"s}, FilterCase{u"", u"\0\0"s}));
 
 TEST_F(ShowFileDialogTest, TrailingBarGivesThreeNulsAndTheSamePairs) {
+  rawLength = 13;  // "Text", NUL, "*.txt", NUL, NUL and the terminator
   Answer(FileDialogChoice::Cancelled());
   clsCamera camera;
   camera.ShowFileDialog(VARIANT_TRUE, 0, std::nullopt, std::nullopt, std::nullopt, u"Text|*.txt|");
