@@ -12,9 +12,16 @@ namespace tessoma {
 namespace {
 constexpr std::size_t kHeaderBytes = sizeof(BITMAPINFOHEADER);
 
-std::int32_t Checked(bool overflowed, std::int32_t value) {
-  if (overflowed) Raise(err::kOverflow);
-  return value;
+// 32-bit signed steps that raise the overflow error instead of wrapping.
+std::int32_t CheckedAdd(std::int32_t a, std::int32_t b) {
+  std::int32_t sum;
+  if (__builtin_add_overflow(a, b, &sum)) Raise(err::kOverflow);
+  return sum;
+}
+std::int32_t CheckedMul(std::int32_t a, std::int32_t b) {
+  std::int32_t product;
+  if (__builtin_mul_overflow(a, b, &product)) Raise(err::kOverflow);
+  return product;
 }
 
 // Bytes of the color table CreateDIBSection reads after the header.
@@ -37,23 +44,19 @@ std::uint32_t clsCamera::LongDIBToHBitmap(const std::vector<std::int32_t>& LongD
 
   const std::int32_t size = static_cast<std::int32_t>(header.biSize);
   const std::int32_t clrUsed = static_cast<std::int32_t>(header.biClrUsed);
-  std::int32_t pixelIndex = 0;
-  pixelIndex = Checked(__builtin_add_overflow(size / 4, clrUsed, &pixelIndex), pixelIndex);
+  std::int32_t pixelIndex = CheckedAdd(size / 4, clrUsed);
   // A bit-fields frame's three masks follow a plain header; its pixels come after them.
-  if (header.biCompression == BI_BITFIELDS && header.biSize == kHeaderBytes)
-    pixelIndex = Checked(__builtin_add_overflow(pixelIndex, 3, &pixelIndex), pixelIndex);
+  if (header.biCompression == BI_BITFIELDS && header.biSize == kHeaderBytes) pixelIndex = CheckedAdd(pixelIndex, 3);
 
   const std::uint32_t usage = clrUsed != 0 ? DIB_PAL_COLORS : DIB_RGB_COLORS;
 
   std::int32_t imageSize = 0;
   if (header.biCompression == BI_RGB || header.biCompression == BI_BITFIELDS) {
-    std::int32_t bits = 0, rowSize = 0;
-    bits = Checked(__builtin_mul_overflow(static_cast<std::int32_t>(header.biBitCount), header.biWidth, &bits), bits);
-    bits = Checked(__builtin_add_overflow(bits, 31, &bits), bits);
-    rowSize = (bits & ~31) / 8;
+    const std::int32_t rowBits = CheckedAdd(CheckedMul(header.biBitCount, header.biWidth), 31);
+    const std::int32_t rowSize = (rowBits & ~31) / 8;
     if (header.biHeight == INT32_MIN) Raise(err::kOverflow);
     const std::int32_t rows = header.biHeight < 0 ? -header.biHeight : header.biHeight;
-    imageSize = Checked(__builtin_mul_overflow(rows, rowSize, &imageSize), imageSize);
+    imageSize = CheckedMul(rows, rowSize);
   } else {
     imageSize = static_cast<std::int32_t>(header.biSizeImage);
   }

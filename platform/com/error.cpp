@@ -44,14 +44,14 @@ std::string Describe(std::int32_t number, const std::u16string& source, const st
 }  // namespace
 
 RaisedError::RaisedError(std::int32_t number, std::u16string description, std::u16string source,
-                         std::source_location where)
+                         SourceLocation where)
     : number_(number),
       description_(description.empty() ? StandardErrorDescription(number) : std::move(description)),
       source_(source.empty() ? DefaultErrorSource() : std::move(source)),
       where_(where),
       what_(Describe(number_, source_, description_)) {}
 
-void Raise(std::int32_t number, std::u16string description, std::u16string source, std::source_location where) {
+void Raise(std::int32_t number, std::u16string description, std::u16string source, SourceLocation where) {
   throw RaisedError(number, std::move(description), std::move(source), where);
 }
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ struct Frame {
   std::vector<std::int32_t> dib;
   std::int32_t width, height;
   std::vector<std::uint32_t> topDownPixels;  // 0xFFRRGGBB
+  friend void PrintTo(const Frame& f, std::ostream* os) { *os << f.name; }
 };
 
 class LongDIB2PictureTest : public ::testing::Test, private DShowRegistered {
@@ -114,6 +116,7 @@ struct BadFrame {
   std::string name;
   std::vector<std::int32_t> dib;
   std::int32_t error;
+  friend void PrintTo(const BadFrame& f, std::ostream* os) { *os << f.name; }
 };
 
 class LongDIB2PictureBadFrames : public LongDIB2PictureTest, public ::testing::WithParamInterface<BadFrame> {};
