@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need (only those that
 # are missing, so a second run is quick), then configures and builds one preset.
-# Usage: scripts/setup.sh [default|asan]
+# Usage: scripts/setup.sh [default|asan|fuzz]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
