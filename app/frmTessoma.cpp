@@ -29,6 +29,20 @@ bool FileExists(const std::u16string& path) {
   std::error_code ec;
   return std::filesystem::exists(std::filesystem::path(ToUtf8(path)), ec);
 }
+
+// Why a snapshot brought no picture: what the camera's graph reported ("<device>: <cause>"),
+// else what the camera's status code means.
+std::u16string SnapshotFailureCause(const clsCamera& camera) {
+  std::u16string cause = camera.GraphErrorText();
+  if (!cause.empty()) return cause;
+  switch (camera.Error) {
+    case 200: cause = u"摄像机没有启动"; break;
+    case 300: cause = u"摄像机没有进入暂停状态，取不到画面"; break;
+    case 600: cause = u"无法把画面转换成图片"; break;
+    default: cause = u"没有取得画面"; break;
+  }
+  return cause + u" (错误 " + FromUtf8(std::to_string(camera.Error)) + u")";
+}
 }  // namespace
 
 frmTessoma::frmTessoma()
@@ -82,6 +96,11 @@ void frmTessoma::Command3_Click() {
   const std::u16string path = SnapshotPath(App.Path(), Now());
   ComPtr<IUnknown> picture = Camera().SaveAsJpg(path, 80);
   Picture2.SetPicture(picture);
+  if (!picture) {
+    // Nothing was written: reporting the path would tell the user a photo exists.
+    MsgBox(u"拍照失败: " + SnapshotFailureCause(Camera()));
+    return;
+  }
   MsgBox(u"拍照成功  保存路径\r" + path);
 }
 

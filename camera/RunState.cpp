@@ -1,6 +1,7 @@
 // clsCamera::PauseCamera, ResumeCamera, StopCamera: change the graph's run state and wait for it.
 #include <chrono>
 
+#include "camera/RaiseGraphFailure.h"
 #include "camera/clsCamera.h"
 
 namespace tessoma {
@@ -20,7 +21,7 @@ WaitResult WaitForState(IMediaControl* graph, std::int32_t msTimeOut, OAFilterSt
     OAFilterState state = -1;
     HRESULT hr = graph->GetState(msTimeOut, &state);
     if (hr == E_FAIL) return WaitResult::Failed;
-    RaiseIfFailed(hr);
+    RaiseIfGraphFailed(hr, graph);
     if (state == target) return WaitResult::Reached;
     if (std::chrono::steady_clock::now() >= deadline) return WaitResult::Failed;
   }
@@ -33,7 +34,7 @@ VARIANT_BOOL clsCamera::PauseCamera() {
     return VARIANT_FALSE;
   }
   ComPtr<IMediaControl> graph = objGraph;
-  RaiseIfFailed(graph->Pause());
+  RaiseIfGraphFailed(graph->Pause(), graph.get());
   if (WaitForState(graph.get(), 16, State_Paused) == WaitResult::Failed) {
     Error = 300;
     return VARIANT_FALSE;
@@ -47,7 +48,7 @@ VARIANT_BOOL clsCamera::ResumeCamera() {
     return VARIANT_FALSE;
   }
   ComPtr<IMediaControl> graph = objGraph;
-  RaiseIfFailed(graph->Run());
+  RaiseIfGraphFailed(graph->Run(), graph.get());
   if (WaitForState(graph.get(), 16, State_Running) == WaitResult::Failed) {
     Error = 400;
     return VARIANT_FALSE;
@@ -60,7 +61,7 @@ void clsCamera::StopCamera() {
   if (!objGraph) return;
   {
     ComPtr<IMediaControl> graph = objGraph;
-    RaiseIfFailed(graph->Stop());
+    RaiseIfGraphFailed(graph->Stop(), graph.get());
     (void)WaitForState(graph.get(), 40, State_Stopped);  // a failed wait ends the wait only
   }
   Error = 0;

@@ -1,6 +1,7 @@
 // clsCamera::Snap: the frame the preview currently shows, as a picture object.
 #include <chrono>
 
+#include "camera/RaiseGraphFailure.h"
 #include "camera/clsCamera.h"
 
 namespace tessoma {
@@ -15,7 +16,7 @@ ComPtr<IUnknown> clsCamera::Snap() {
     Error = 200;
     return nullptr;
   }
-  RaiseIfFailed(objGraph->Pause());
+  RaiseIfGraphFailed(objGraph->Pause(), objGraph.get());
 
   const auto deadline = std::chrono::steady_clock::now() + kPauseWaitLimit;
   for (;;) {
@@ -25,14 +26,14 @@ ComPtr<IUnknown> clsCamera::Snap() {
       Error = 300;  // the graph stays paused
       return nullptr;
     }
-    RaiseIfFailed(hr);
+    RaiseIfGraphFailed(hr, objGraph.get());
     if (state == State_Paused) break;
   }
   Error = 0;
 
   std::int32_t W = 0, H = 0;
-  RaiseIfFailed(RequireObject(objBasicVideo)->get_VideoWidth(&W));
-  RaiseIfFailed(objBasicVideo->get_VideoHeight(&H));
+  RaiseIfGraphFailed(RequireObject(objBasicVideo)->get_VideoWidth(&W), objGraph.get());
+  RaiseIfGraphFailed(objBasicVideo->get_VideoHeight(&H), objGraph.get());
 
   std::int32_t words = 0, bytes = 0;
   if (__builtin_mul_overflow(W, H, &words) || __builtin_add_overflow(words, 40, &words)) Raise(err::kOverflow);
@@ -40,8 +41,8 @@ ComPtr<IUnknown> clsCamera::Snap() {
   if (words <= 0) Raise(err::kSubscriptOutOfRange);  // no array of that size
   std::vector<std::int32_t> frame(static_cast<std::size_t>(words), 0);
 
-  RaiseIfFailed(objBasicVideo->GetCurrentImage(&bytes, frame.data()));
-  RaiseIfFailed(objGraph->Run());
+  RaiseIfGraphFailed(objBasicVideo->GetCurrentImage(&bytes, frame.data()), objGraph.get());
+  RaiseIfGraphFailed(objGraph->Run(), objGraph.get());
 
   ComPtr<IUnknown> picture = LongDIB2Picture(frame);
   if (!picture) Error = 600;

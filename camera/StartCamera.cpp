@@ -1,6 +1,7 @@
 // clsCamera::StartCamera: adds a video input device to the graph, renders its capture pin
 // into the host window and runs the graph.
 #include "camera/PropertyReads.h"
+#include "camera/RaiseGraphFailure.h"
 #include "camera/clsCamera.h"
 #include "platform/ui.h"
 
@@ -79,14 +80,15 @@ Variant clsCamera::StartCamera(const OAHWND& hWnd, const std::int32_t& pWidth, c
     return result;
   }
 
-  RaiseIfFailed(RequireObject(objCapturePin)->Render());
+  RaiseIfGraphFailed(RequireObject(objCapturePin)->Render(), objGraph.get());
 
   SetLocalPreviewBoxTo(hWnd, ViewAs<IVideoWindow>(objGraph).get(), pWidth, pHeight);
 
   objBasicVideo = ViewAs<IBasicVideo2>(objGraph);
   std::int32_t W = 0, H = 0;
-  RaiseIfFailed(objBasicVideo->get_VideoWidth(&W));
-  RaiseIfFailed(objBasicVideo->get_VideoHeight(&H));
+  // A camera that cannot start (busy) fails here, where the format is first needed.
+  RaiseIfGraphFailed(objBasicVideo->get_VideoWidth(&W), objGraph.get());
+  RaiseIfGraphFailed(objBasicVideo->get_VideoHeight(&H), objGraph.get());
   if (W == 0) Raise(err::kDivisionByZero);
   dblAspect = static_cast<double>(H) / static_cast<double>(W);
 
@@ -102,7 +104,7 @@ Variant clsCamera::StartCamera(const OAHWND& hWnd, const std::int32_t& pWidth, c
   RaiseIfFailed(objVideoWindow->put_Owner(hWnd));
   RaiseIfFailed(objVideoWindow->put_Visible(OATRUE));
 
-  RaiseIfFailed(objGraph->Run());
+  RaiseIfGraphFailed(objGraph->Run(), objGraph.get());
   return result;
 }
 

@@ -1,5 +1,7 @@
 #include "camera/clsCamera.h"
 
+#include "camera/RaiseGraphFailure.h"
+
 namespace tessoma {
 
 clsCamera::clsCamera() : udtCall(std::make_unique<udtCallRecord>()) { InitializeNew(); }
@@ -22,8 +24,12 @@ void clsCamera::InitializeNew() {
 std::int32_t clsCamera::GraphState(const std::int32_t& msTimeOut) {
   if (!objGraph) return 0;
   OAFilterState state = 0;
-  RaiseIfFailed(objGraph->GetState(msTimeOut, &state));
+  RaiseIfGraphFailed(objGraph->GetState(msTimeOut, &state), objGraph.get());
   return state;
+}
+
+std::u16string clsCamera::GraphErrorText() const {
+  return objGraph ? GetGraphErrorTextForUser(objGraph.get()) : std::u16string();
 }
 
 }  // namespace tessoma

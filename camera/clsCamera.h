@@ -56,6 +56,12 @@ class clsCamera final {
                                 std::optional<std::u16string> FilterWithPipes = std::nullopt,
                                 std::optional<std::u16string> ExtDefault = std::nullopt, OAHWND hWndOwner = 0);
 
+  // ---- Beyond the object's interface ----
+  // Why the graph cannot go on, as its filters reported it: "<device name>: <cause>", for
+  // example after the camera was unplugged. Empty without a graph or while nothing failed;
+  // cleared when the graph is stopped.
+  [[nodiscard]] std::u16string GraphErrorText() const;
+
  private:
   friend struct clsCameraTestAccess;
 

@@ -20,4 +20,9 @@ void RegisterDShowClasses();
 // factory's name (a name-based UUID), so a registry view can list it and creation finds it.
 CLSID FilterClassIdForFactory(std::u16string_view factoryName);
 
+// Renderers made from now on draw off screen: no native window, while the video window's
+// settings, the video size and the current image work as before. Without an X display they
+// do so anyway. For programs without a window, such as the command-line snapshot.
+void SetVideoRenderingOffscreen(bool offscreen);
+
 }  // namespace tessoma

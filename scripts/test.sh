@@ -1,22 +1,33 @@
 #!/usr/bin/env bash
 # Builds and runs the test suite under a virtual display.
-#   scripts/test.sh             the default build and its tests
+#   scripts/test.sh             the default build and its tests, then the 200-cycle camera
+#                               test again under ASan + UBSan (only its program is built)
 #   scripts/test.sh --sanitize  the ASan + UBSan build and its tests
 #   scripts/test.sh --bench     the benchmarks (slow; not part of the default run)
 #   scripts/test.sh --fuzz [S]  the fuzz targets for S seconds each (default 180)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode="${1:-}"
+sanitizer_options() {
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+}
 case "$mode" in
   "" )
     scripts/setup.sh default
     xvfb-run -a -s "-screen 0 1280x800x24" ctest --preset default -j"$(nproc)"
+    # Start, pause, resume, snap and stop 200 times on the virtual camera, under the
+    # sanitizers: the camera program alone is built in the asan tree (the virtual camera
+    # comes with it).
+    cmake --preset asan >/dev/null
+    cmake --build --preset asan --target camera_test -j"$(nproc)"
+    sanitizer_options
+    xvfb-run -a -s "-screen 0 1280x800x24" ctest --preset asan -R 'ReliabilityTest\.' --no-tests=error
     ;;
   --sanitize )
     scripts/setup.sh asan
-    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
-    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    sanitizer_options
     xvfb-run -a -s "-screen 0 1280x800x24" ctest --preset asan -j"$(nproc)"
     ;;
   --bench )

@@ -41,6 +41,8 @@ class VideoFrameMapping {
   }
 
   explicit operator bool() const { return mapped_; }
+  GstVideoFrame* get() { return &frame_; }
+  const GstVideoFrame* get() const { return &frame_; }
   int width() const { return GST_VIDEO_FRAME_WIDTH(&frame_); }
   int height() const { return GST_VIDEO_FRAME_HEIGHT(&frame_); }
   const guint8* row(int plane, int y) const {

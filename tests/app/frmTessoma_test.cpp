@@ -7,6 +7,7 @@
 
 #include "app/frmTessoma.h"
 #include "support/CameraFixture.h"
+#include "support/VirtualCameraState.h"
 
 namespace tessoma {
 namespace {
@@ -157,6 +158,89 @@ TEST_F(FrmTessomaTest, UnloadReleasesTheCameraWithoutStoppingIt) {
   OAFilterState s = -1;
   EXPECT_EQ(graph->GetState(100, &s), S_OK);
   EXPECT_EQ(s, State_Running) << "nothing stops the graph on unload";
+}
+
+// The window on the virtual camera, which a test unplugs or makes busy.
+class FrmTessomaCameraFaultsTest : public FrmTessomaTest {
+ protected:
+  static constexpr char16_t kCamera[] = u"Tessoma Virtual Camera";
+  std::unique_ptr<frmTessoma> LoadedOnVirtualCamera() {
+    devices.reset();  // the devices GStreamer finds
+    auto window = std::make_unique<frmTessoma>();
+    window->Window().Show();
+    DoEvents();
+    return window;
+  }
+  std::size_t FilesInFolder() { return std::distance(fs::directory_iterator(folder), fs::directory_iterator()); }
+  static bool Contains(const std::u16string& text, std::u16string_view part) {
+    return text.find(part) != std::u16string::npos;
+  }
+
+  ScopedVirtualCameraState state;
+};
+
+TEST_F(FrmTessomaCameraFaultsTest, UnpluggedCameraMakesTheSnapshotSayWhyAndWriteNothing) {
+  auto w = LoadedOnVirtualCamera();
+  ASSERT_EQ(GraphFilterNames(w->Camera()).at(0), kCamera) << "device 0 is the virtual camera";
+  ASSERT_TRUE(WaitForGraphState(w->Camera(), State_Running));
+  ClickForTesting(w->Command3);
+  ASSERT_TRUE(w->Picture2.Picture());
+  ASSERT_EQ(FilesInFolder(), 1u);
+
+  state.Set("unplugged");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (w->Camera().GraphErrorText().empty() && std::chrono::steady_clock::now() < deadline) DoEvents();
+  for (int click = 0; click < 2; ++click) {
+    messages.clear();
+    const auto start = std::chrono::steady_clock::now();
+    ClickForTesting(w->Command3);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].Kind, MessageBoxKind::Message);
+    EXPECT_EQ(messages[0].Text,
+              u"拍照失败: Tessoma Virtual Camera: Device \"Tessoma Virtual Camera\" was disconnected.");
+    EXPECT_FALSE(w->Picture2.Picture()) << "Picture2 is cleared, as after any snapshot without a picture";
+    EXPECT_EQ(FilesInFolder(), 1u);
+  }
+  EXPECT_TRUE(w->Window().Visible());
+}
+
+TEST_F(FrmTessomaCameraFaultsTest, SnapshotWithoutPictureAndWithoutGraphErrorGivesTheStatusCode) {
+  auto w = Loaded();
+  ASSERT_TRUE(WaitForGraphState(w->Camera(), State_Running));
+  SetGetStateFailureForTesting(clsCameraTestAccess::GraphBuilder(w->Camera()).get(), E_FAIL);
+  ClickForTesting(w->Command3);
+  SetGetStateFailureForTesting(clsCameraTestAccess::GraphBuilder(w->Camera()).get(), 0);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].Text, u"拍照失败: 摄像机没有进入暂停状态，取不到画面 (错误 300)");
+  EXPECT_EQ(FilesInFolder(), 0u);
+}
+
+TEST_F(FrmTessomaCameraFaultsTest, BusyCameraAtLoadShowsTheErrorNamingItAndTheWindowGoesOn) {
+  state.Set("busy");
+  auto w = LoadedOnVirtualCamera();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].Kind, MessageBoxKind::Error);
+  EXPECT_TRUE(Contains(messages[0].Text, u"Tessoma Virtual Camera: Device \"Tessoma Virtual Camera\" is busy"))
+      << ToUtf8(messages[0].Text);
+  EXPECT_TRUE(w->Window().Visible());
+
+  // A snapshot opens the camera again, which is still busy: the same cause, nothing written.
+  ClickForTesting(w->Command3);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1].Kind, MessageBoxKind::Error);
+  EXPECT_TRUE(Contains(messages[1].Text, u"is busy")) << ToUtf8(messages[1].Text);
+  EXPECT_FALSE(w->Picture2.Picture());
+  EXPECT_EQ(FilesInFolder(), 0u);
+
+  // Once the other program lets go, the program started again previews.
+  w->Window().Unload();
+  w.reset();
+  state.Clear("busy");
+  messages.clear();
+  w = LoadedOnVirtualCamera();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(WaitForGraphState(w->Camera(), State_Running));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ struct SnapOptions {
 
 int Snap(const SnapOptions& o) {
   RegisterDShowClasses();
+  SetVideoRenderingOffscreen(true);
   clsCamera camera;
   (void)camera.StartCamera(0, 640, 480, o.device);
   // A start that ended at one of its messages (shown on standard error) leaves the graph stopped.

@@ -39,7 +39,8 @@ std::optional<std::vector<FakeDevice>> FakesFor(const CLSID& category) {
 }
 
 DeviceSources MonitorDevices(const CLSID& category, const char* deviceClass) {
-  gst::DeviceMonitor monitor = gst::DeviceMonitor::Ref(gst_device_monitor_new());
+  // Already sunk: the new monitor's one reference is ours.
+  gst::DeviceMonitor monitor = gst::DeviceMonitor::Adopt(gst_device_monitor_new());
   gst_device_monitor_add_filter(monitor.get(), deviceClass, nullptr);
   // Not started: listing probes every provider once, without their watch threads.
   gst::DeviceList devices = gst::DeviceList::Adopt(gst_device_monitor_get_devices(monitor.get()));

@@ -12,6 +12,7 @@
 #include "platform/dshow/gstreamer/filter.h"
 #include "platform/dshow/gstreamer/filter_info.h"
 #include "platform/dshow/gstreamer/graph_archive.h"
+#include "platform/dshow/gstreamer/graph_errors.h"
 #include "platform/dshow/gstreamer/log.h"
 #include "platform/dshow/gstreamer/out_params.h"
 #include "platform/dshow/gstreamer/pin.h"
@@ -73,7 +74,11 @@ bool FilterGraph::QueryExtra(const IID& riid, void** ppv) {
   return true;
 }
 
-GstBusSyncReply FilterGraph::OnBusMessage(GstBus*, GstMessage* message, gpointer) {
+GstBusSyncReply FilterGraph::OnBusMessage(GstBus*, GstMessage* raw, gpointer self) {
+  // A sync handler that drops a message owns it: the bus does not unref it, and a message
+  // holds its source, so each one left would keep an element alive.
+  gst::Message owned = gst::Message::Adopt(raw);
+  GstMessage* message = owned.get();
   const bool isError = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR;
   if (isError || GST_MESSAGE_TYPE(message) == GST_MESSAGE_WARNING) {
     gst::Error error;
@@ -86,6 +91,7 @@ GstBusSyncReply FilterGraph::OnBusMessage(GstBus*, GstMessage* message, gpointer
     Log(isError ? LogLevel::kError : LogLevel::kWarning, "%s: %s (%s %d) %s", source.get(),
         error ? error->message : "", error ? g_quark_to_string(error->domain) : "", error ? error->code : 0,
         debug ? debug.get() : "");
+    if (isError) NoteGraphError(static_cast<FilterGraph*>(self)->Pipeline(), message);
   }
   // Nobody pops this bus: the pipeline's own bookkeeping happens before messages get here.
   return GST_BUS_DROP;
@@ -112,11 +118,16 @@ HRESULT FilterGraph::ChangeState(GstState target) {
 
 HRESULT FilterGraph::Run() { return ChangeState(GST_STATE_PLAYING); }
 HRESULT FilterGraph::Pause() { return ChangeState(GST_STATE_PAUSED); }
-HRESULT FilterGraph::Stop() { return ChangeState(GST_STATE_READY); }
+HRESULT FilterGraph::Stop() {
+  ClearGraphError(pipeline_.get());  // stopping is how a graph gets over a failed filter
+  return ChangeState(GST_STATE_READY);
+}
 
 HRESULT FilterGraph::GetState(std::int32_t msTimeout, OAFilterState* pfs) {
   if (!pfs) return E_POINTER;
   if (FAILED(getStateFailure_)) return getStateFailure_;
+  // A filter that failed (an unplugged camera) ended the streaming; the graph stays failed until stopped.
+  if (HasGraphError(pipeline_.get())) return E_FAIL;
   const GstClockTime timeout =
       msTimeout < 0 ? GST_CLOCK_TIME_NONE : static_cast<GstClockTime>(msTimeout) * GST_MSECOND;
   GstState current = GST_STATE_NULL, pending = GST_STATE_VOID_PENDING;
@@ -304,6 +315,11 @@ Filter* FilterGraph::FirstRenderer() const {
   for (auto& filter : filters_)
     if (filter->Renderer()) return filter.get();
   return nullptr;
+}
+
+VideoRenderer* FilterGraph::Renderer() const {
+  Filter* filter = FirstRenderer();
+  return filter ? filter->Renderer() : nullptr;
 }
 
 HRESULT FilterGraph::RendererVideoSize(VideoSize* size) {

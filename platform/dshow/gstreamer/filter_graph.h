@@ -75,6 +75,8 @@ class FilterGraph final
 
   GstElement* Pipeline() const { return pipeline_.get(); }
   const std::vector<ComPtr<Filter>>& Filters() const { return filters_; }
+  // The renderer behind the graph's video controls; null without one.
+  VideoRenderer* Renderer() const;
   Filter* FindFilter(GstElement* element) const;
   // AddFilter for a filter of ours: a null or empty name takes the filter's default name.
   HRESULT Add(Filter& filter, const char16_t* name);

@@ -30,8 +30,20 @@ void tessoma_video_renderer_finalize(GObject* object) {
   G_OBJECT_CLASS(tessoma_video_renderer_parent_class)->finalize(object);
 }
 
+// Window sinks ask for their window on the bus, from their streaming thread; the answer
+// is given at once, before the sink would make a window of its own.
+void tessoma_video_renderer_handle_message(GstBin* bin, GstMessage* message) {
+  auto* self = reinterpret_cast<TessomaVideoRenderer*>(bin);
+  if (self->core && self->core->AnswerWindowRequest(message)) {
+    gst_message_unref(message);
+    return;
+  }
+  GST_BIN_CLASS(tessoma_video_renderer_parent_class)->handle_message(bin, message);
+}
+
 void tessoma_video_renderer_class_init(TessomaVideoRendererClass* klass) {
   G_OBJECT_CLASS(klass)->finalize = tessoma_video_renderer_finalize;
+  GST_BIN_CLASS(klass)->handle_message = tessoma_video_renderer_handle_message;
   auto* element = GST_ELEMENT_CLASS(klass);
   gst_element_class_add_static_pad_template(element, &inputTemplate);
   gst_element_class_set_static_metadata(element, tessoma::dshow::kRendererLongName, "Sink/Video",

@@ -1,13 +1,19 @@
 #include "platform/dshow/gstreamer/video_renderer.h"
 
 #include <gst/app/gstappsink.h>
+#include <gst/base/gstbasesink.h>
 #include <gst/video/video.h>
+#include <gst/video/videooverlay.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <thread>
 
 #include "platform/dshow/gstreamer/log.h"
 #include "platform/dshow/gstreamer/renderer_element.h"
+#include "platform/dshow/gstreamer/video_output.h"
 #include "platform/gst/mapping.h"
 
 namespace tessoma::dshow {
@@ -43,27 +49,37 @@ std::optional<VideoSize> SizeOf(GstCaps* caps) {
   return VideoSize{GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)};
 }
 
+void SetIfPresent(GstElement* element, const char* property, gboolean value) {
+  if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), property)) g_object_set(element, property, value, nullptr);
+}
+
+// The largest picture scaled for the window; a larger window shows it centred.
+constexpr int kMaxScaledExtent = 8192;
+
+guint ConverterThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
+
 }  // namespace
 
 VideoRenderer::VideoRenderer(GstBin* bin) {
   gst::Element tee = Make("tee", "fanout");
   gst::Element queue = Make("queue", "keeper-queue");
-  gst::Element convert = Make("videoconvert", "keeper-convert");
   keeper_ = Make("appsink", "keeper");
-  if (!tee || !queue || !convert || !keeper_) return;
+  if (!tee || !queue || !keeper_) return;
 
   g_object_set(queue.get(), "max-size-buffers", 3u, "max-size-bytes", 0u, "max-size-time", guint64{0}, nullptr);
-  gst::Caps bgrx = gst::Caps::Adopt(gst_caps_from_string("video/x-raw, format=(string)BGRx"));
-  g_object_set(keeper_.get(), "caps", bgrx.get(), "sync", TRUE, "max-buffers", 1u, "drop", TRUE,
+  // Any raw format: the frame is kept as it comes and converted only when asked for.
+  gst::Caps raw = gst::Caps::Adopt(gst_caps_from_string("video/x-raw"));
+  g_object_set(keeper_.get(), "caps", raw.get(), "sync", TRUE, "max-buffers", 1u, "drop", TRUE,
                "enable-last-sample", FALSE, nullptr);
   GstAppSinkCallbacks callbacks{};
   callbacks.new_sample = &VideoRenderer::OnNewSample;
   callbacks.new_preroll = &VideoRenderer::OnNewPreroll;
   gst_app_sink_set_callbacks(GST_APP_SINK(keeper_.get()), &callbacks, this, nullptr);
 
-  gst_bin_add_many(bin, tee.get(), queue.get(), convert.get(), keeper_.get(), nullptr);
-  if (!gst_element_link_many(tee.get(), queue.get(), convert.get(), keeper_.get(), nullptr))
+  gst_bin_add_many(bin, tee.get(), queue.get(), keeper_.get(), nullptr);
+  if (!gst_element_link_many(tee.get(), queue.get(), keeper_.get(), nullptr))
     Log(LogLevel::kError, "the renderer's elements do not link");
+  if (!RenderingOffscreen()) BuildWindowBranch(bin, tee.get());
 
   gst::Pad teeSink = gst::Pad::Adopt(gst_element_get_static_pad(tee.get(), "sink"));
   GstPadTemplate* templ = gst_element_class_get_pad_template(GST_ELEMENT_GET_CLASS(bin), kRendererInputName);
@@ -75,6 +91,97 @@ VideoRenderer::VideoRenderer(GstBin* bin) {
 
 VideoRenderer::~VideoRenderer() = default;
 
+void VideoRenderer::BuildWindowBranch(GstBin* bin, GstElement* tee) {
+  std::unique_ptr<NativeVideoWindow> native = NativeVideoWindow::Create();
+  if (!native) return;  // no display: off screen
+  std::string sinkName = ChooseWindowSink(*native);
+  if (sinkName.empty()) {
+    Log(LogLevel::kWarning, "no video window sink (ximagesink, glimagesink) is installed; rendering off screen");
+    return;
+  }
+  const bool sinkScales = sinkName != "ximagesink";
+  gst::Element queue = Make("queue", "window-queue");
+  gst::Element scale = sinkScales ? nullptr : Make("videoscale", "window-scale");
+  gst::Element size = sinkScales ? nullptr : Make("capsfilter", "window-size");
+  gst::Element convert = Make("videoconvert", "window-convert");
+  gst::Element sink = Make(sinkName.c_str(), "window-sink");
+  if (!queue || !convert || !sink || (!sinkScales && (!scale || !size))) return;
+  if (!GST_IS_VIDEO_OVERLAY(sink.get())) {
+    Log(LogLevel::kWarning, "\"%s\" cannot draw into a window; rendering off screen", sinkName.c_str());
+    return;
+  }
+
+  // A slow window drops frames rather than hold up the kept frame.
+  g_object_set(queue.get(), "max-size-buffers", 2u, "max-size-bytes", 0u, "max-size-time", guint64{0}, nullptr);
+  gst_util_set_object_arg(G_OBJECT(queue.get()), "leaky", "downstream");
+  if (scale) g_object_set(scale.get(), "add-borders", FALSE, nullptr);  // the picture fills the window
+  SetIfPresent(sink.get(), "handle-events", FALSE);  // the host window gets the input
+  SetIfPresent(sink.get(), "force-aspect-ratio", FALSE);
+
+  gst_bin_add_many(bin, queue.get(), convert.get(), sink.get(), nullptr);
+  if (scale) gst_bin_add_many(bin, scale.get(), size.get(), nullptr);
+  const bool linked = scale ? gst_element_link_many(tee, queue.get(), scale.get(), size.get(), convert.get(),
+                                                     sink.get(), nullptr)
+                            : gst_element_link_many(tee, queue.get(), convert.get(), sink.get(), nullptr);
+  if (!linked) {
+    Log(LogLevel::kError, "the renderer's window elements do not link; rendering off screen");
+    for (GstElement* e : {queue.get(), scale.get(), size.get(), convert.get(), sink.get()})
+      if (e) gst_bin_remove(bin, e);
+    return;
+  }
+  windowSink_ = std::move(sink);
+  windowScale_ = std::move(size);
+  windowSinkName_ = std::move(sinkName);
+  // The sink draws its last frame again where the window was uncovered.
+  native->WatchExposure([overlay = GST_VIDEO_OVERLAY(windowSink_.get())] { gst_video_overlay_expose(overlay); });
+  window_.AttachNative(std::move(native), [this](const NativeVideoWindow::Change& c) { OnWindowChanged(c); });
+}
+
+void VideoRenderer::OnWindowChanged(const NativeVideoWindow::Change& change) {
+  if (change.resized && windowScale_) {
+    const int w = std::min(change.resized->width, kMaxScaledExtent);
+    const int h = std::min(change.resized->height, kMaxScaledExtent);
+    gst::Caps caps = gst::Caps::Adopt(gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, w, "height",
+                                                          G_TYPE_INT, h, "pixel-aspect-ratio", GST_TYPE_FRACTION,
+                                                          1, 1, nullptr));
+    g_object_set(windowScale_.get(), "caps", caps.get(), nullptr);  // the next frame comes at this size
+  }
+  // The sink reads the window's size again and draws its last frame (while paused, the only one).
+  gst_video_overlay_expose(GST_VIDEO_OVERLAY(windowSink_.get()));
+}
+
+bool VideoRenderer::AnswerWindowRequest(GstMessage* message) {
+  if (!gst_is_video_overlay_prepare_window_handle_message(message)) return false;
+  const std::uint32_t id = window_.NativeId();
+  GstObject* source = GST_MESSAGE_SRC(message);
+  if (!id || !GST_IS_VIDEO_OVERLAY(source)) return false;
+  gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(source), id);
+  gst_video_overlay_handle_events(GST_VIDEO_OVERLAY(source), FALSE);
+  return true;
+}
+
+std::uint64_t VideoRenderer::FramesDrawn() const {
+  if (!windowSink_) return 0;
+  // A GL sink is a bin around the base sink that counts.
+  gst::Element counter;
+  if (GST_IS_BASE_SINK(windowSink_.get())) {
+    counter = windowSink_;
+  } else if (GST_IS_BIN(windowSink_.get())) {
+    GstIterator* it = gst_bin_iterate_sinks(GST_BIN(windowSink_.get()));
+    GValue item = G_VALUE_INIT;
+    if (gst_iterator_next(it, &item) == GST_ITERATOR_OK) counter = gst::Element::Ref(GST_ELEMENT(g_value_get_object(&item)));
+    g_value_unset(&item);
+    gst_iterator_free(it);
+  }
+  if (!counter || !GST_IS_BASE_SINK(counter.get())) return 0;
+  GstStructure* raw = nullptr;
+  g_object_get(counter.get(), "stats", &raw, nullptr);
+  gst::Structure stats = gst::Structure::Adopt(raw);
+  guint64 rendered = 0;
+  if (stats) gst_structure_get_uint64(stats.get(), "rendered", &rendered);
+  return rendered;
+}
+
 GstPadProbeReturn VideoRenderer::OnInputEvent(GstPad*, GstPadProbeInfo* info, gpointer self) {
   GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
   if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
@@ -82,9 +189,13 @@ GstPadProbeReturn VideoRenderer::OnInputEvent(GstPad*, GstPadProbeInfo* info, gp
     gst_event_parse_caps(event, &caps);
     if (auto size = SizeOf(caps)) {
       auto* renderer = static_cast<VideoRenderer*>(self);
-      std::lock_guard guard(renderer->lock_);
-      renderer->size_ = size;
-      renderer->sizeKnown_.notify_all();
+      {
+        std::lock_guard guard(renderer->lock_);
+        renderer->size_ = size;
+        renderer->sizeKnown_.notify_all();
+      }
+      // Before the format goes on, so a window without a size of its own is scaled for.
+      renderer->window_.SetVideoSize(*size);
     }
   }
   return GST_PAD_PROBE_OK;
@@ -150,6 +261,16 @@ HRESULT VideoRenderer::CopyCurrentImage(std::int32_t* bufferSize, std::int32_t* 
 
   gst::VideoFrameMapping frame(info, gst_sample_get_buffer(sample.get()), GST_MAP_READ);
   if (!frame) return E_UNEXPECTED;
+  auto* out = reinterpret_cast<std::uint8_t*>(image);
+  std::uint8_t* rows = out + sizeof(BitmapInfoHeader);
+  if (GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_BGRx) {
+    // BGRx is the DIB's own byte order; only the row order turns over.
+    for (std::size_t y = 0; y < height; ++y)
+      std::memcpy(rows + y * rowBytes, frame.row(0, static_cast<int>(height - 1 - y)), rowBytes);
+  } else if (!ConvertToDibRows(info, frame, rows)) {
+    return E_UNEXPECTED;
+  }
+
   BitmapInfoHeader header{};
   header.biSize = sizeof(BitmapInfoHeader);
   header.biWidth = static_cast<std::int32_t>(width);
@@ -158,14 +279,42 @@ HRESULT VideoRenderer::CopyCurrentImage(std::int32_t* bufferSize, std::int32_t* 
   header.biBitCount = 32;
   header.biCompression = kBiRgb;
   header.biSizeImage = static_cast<std::uint32_t>(imageBytes);
-  auto* out = reinterpret_cast<std::uint8_t*>(image);
   std::memcpy(out, &header, sizeof header);
-  out += sizeof header;
-  // BGRx is the DIB's own byte order; only the row order turns over.
-  for (std::size_t y = 0; y < height; ++y)
-    std::memcpy(out + y * rowBytes, frame.row(0, static_cast<int>(height - 1 - y)), rowBytes);
   *bufferSize = static_cast<std::int32_t>(needed);
   return S_OK;
+}
+
+bool VideoRenderer::ConvertToDibRows(const GstVideoInfo& in, gst::VideoFrameMapping& source, std::uint8_t* rows) const {
+  const int width = GST_VIDEO_INFO_WIDTH(&in), height = GST_VIDEO_INFO_HEIGHT(&in);
+  // BGRx at the frame's size, written bottom-up: the first row in memory is the last one.
+  GstVideoInfo out;
+  gst_video_info_set_format(&out, GST_VIDEO_FORMAT_BGRx, static_cast<guint>(width), static_cast<guint>(height));
+  GST_VIDEO_INFO_FPS_N(&out) = GST_VIDEO_INFO_FPS_N(&in);
+  GST_VIDEO_INFO_FPS_D(&out) = GST_VIDEO_INFO_FPS_D(&in);
+  GST_VIDEO_INFO_PAR_N(&out) = GST_VIDEO_INFO_PAR_N(&in);
+  GST_VIDEO_INFO_PAR_D(&out) = GST_VIDEO_INFO_PAR_D(&in);
+  GST_VIDEO_INFO_INTERLACE_MODE(&out) = GST_VIDEO_INFO_INTERLACE_MODE(&in);
+  const gsize imageBytes = static_cast<gsize>(width) * 4 * static_cast<gsize>(height);
+  GST_VIDEO_INFO_PLANE_STRIDE(&out, 0) = -width * 4;
+  GST_VIDEO_INFO_PLANE_OFFSET(&out, 0) = imageBytes - static_cast<gsize>(width) * 4;
+  // The caller's memory, borrowed for the conversion.
+  gst::Buffer target = gst::Buffer::Adopt(
+      gst_buffer_new_wrapped_full(static_cast<GstMemoryFlags>(0), rows, imageBytes, 0, imageBytes, nullptr, nullptr));
+  gst::VideoFrameMapping dib(out, target.get(), GST_MAP_WRITE);
+  if (!dib) return false;
+
+  std::lock_guard guard(convertLock_);
+  // Made once per format: videoconvert's conversion with its defaults, the rows shared out
+  // among a few threads, since the caller waits for the copy.
+  if (!converter_ || !gst_video_info_is_equal(&converterInput_, &in)) {
+    converter_.reset(gst_video_converter_new(
+        &in, &out,
+        gst_structure_new("config", GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT, ConverterThreads(), nullptr)));
+    converterInput_ = in;
+  }
+  if (!converter_) return false;
+  gst_video_converter_frame(converter_.get(), source.get(), dib.get());
+  return true;
 }
 
 }  // namespace tessoma::dshow

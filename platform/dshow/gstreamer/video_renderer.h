@@ -1,30 +1,33 @@
-// VideoRenderer: what the renderer element keeps for the graph's video controls: the latest
-// frame at the video's own size in BGRx, the size negotiated at its input, and the video
-// window's settings. One per renderer element, built with it. Frames and formats arrive on
-// the streaming thread; the rest is used on the user-interface thread.
+// VideoRenderer: what the renderer element does for the graph's video controls: it draws
+// the video into the native video window, keeps the latest frame at the video's own size,
+// knows the size negotiated at its input, and holds the video window's settings. One per
+// renderer element, built with it. Frames and formats arrive on streaming threads; the rest
+// is used on the user-interface thread.
 //
-// Inside the element: Input -> tee -> queue -> videoconvert -> appsink (BGRx, any size).
-// An on-screen window is a second branch of the tee (queue -> videoconvert -> window sink,
-// with GstVideoOverlay given the native child window), driven by Window().
+// Inside the element: Input -> tee, then
+//   queue -> appsink (any raw format; turned into BGRx only when an image is asked for), and,
+//   unless drawing off screen, queue -> [videoscale -> capsfilter at the window's size]
+//   -> videoconvert -> window sink, which GstVideoOverlay points at the native window.
+// The scaler is there for sinks that do not scale (ximagesink); a GL sink scales itself.
 #pragma once
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
+#include <gst/video/video.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
+#include "platform/dshow/gstreamer/video_size.h"
 #include "platform/dshow/gstreamer/video_window.h"
 #include "platform/gst/handle.h"
+#include "platform/gst/mapping.h"
 
 namespace tessoma::dshow {
-
-struct VideoSize {
-  int width = 0;
-  int height = 0;
-};
 
 class VideoRenderer final {
  public:
@@ -46,20 +49,42 @@ class VideoRenderer final {
 
   VideoWindow& Window() { return window_; }
 
+  // A message from an element inside the bin, on the poster's thread: true when it was a
+  // window sink asking for its window, which it now has.
+  bool AnswerWindowRequest(GstMessage* message);
+
+  // The factory of the window sink; empty when drawing off screen.
+  const std::string& WindowSinkName() const { return windowSinkName_; }
+  // Frames the window sink has drawn since it was made.
+  std::uint64_t FramesDrawn() const;
+
  private:
+  void BuildWindowBranch(GstBin* bin, GstElement* tee);
+  void OnWindowChanged(const NativeVideoWindow::Change& change);
   static GstPadProbeReturn OnInputEvent(GstPad* pad, GstPadProbeInfo* info, gpointer self);
   static void OnInputUnlinked(GstPad* pad, GstPad* peer, gpointer self);
   static GstFlowReturn OnNewSample(GstAppSink* sink, gpointer self);
   static GstFlowReturn OnNewPreroll(GstAppSink* sink, gpointer self);
   void Keep(gst::Sample sample);
+  // Writes a frame of another format as the DIB's bottom-up BGRx rows.
+  bool ConvertToDibRows(const GstVideoInfo& in, gst::VideoFrameMapping& source, std::uint8_t* rows) const;
 
   GstPad* input_ = nullptr;  // owned by the bin
   gst::Element keeper_;
+  gst::Element windowSink_;
+  gst::Element windowScale_;  // the capsfilter giving the scaler the window's size; null for a GL sink
+  std::string windowSinkName_;
 
   mutable std::mutex lock_;
   mutable std::condition_variable sizeKnown_;
   std::optional<VideoSize> size_;
-  gst::Sample latest_;
+  gst::Sample latest_;  // as it came, so frames cost nothing until an image is asked for
+  struct ConverterFree {
+    void operator()(GstVideoConverter* c) const { gst_video_converter_free(c); }
+  };
+  mutable std::mutex convertLock_;
+  mutable std::unique_ptr<GstVideoConverter, ConverterFree> converter_;
+  mutable GstVideoInfo converterInput_{};
 
   VideoWindow window_;
 };
