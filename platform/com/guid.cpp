@@ -1,6 +1,10 @@
 #include "platform/com/guid.h"
 
+#include <QByteArray>
+#include <QUuid>
+
 #include <cstdio>
+#include <cstring>
 
 namespace tessoma {
 
@@ -45,6 +49,19 @@ HRESULT CLSIDFromString(const char16_t* text, GUID* out) {
   }
   *out = g;
   return S_OK;
+}
+
+GUID NameBasedGuid(const GUID& ns, std::string_view utf8Name) {
+  const QUuid space(ns.Data1, ns.Data2, ns.Data3, ns.Data4[0], ns.Data4[1], ns.Data4[2], ns.Data4[3], ns.Data4[4],
+                    ns.Data4[5], ns.Data4[6], ns.Data4[7]);
+  const QUuid id =
+      QUuid::createUuidV5(space, QByteArray(utf8Name.data(), static_cast<qsizetype>(utf8Name.size())));
+  GUID g;
+  g.Data1 = id.data1;
+  g.Data2 = id.data2;
+  g.Data3 = id.data3;
+  std::memcpy(g.Data4.data(), id.data4, 8);
+  return g;
 }
 
 std::string StringFromGUIDUtf8(const GUID& g) {

@@ -56,6 +56,10 @@ inline constexpr GUID GUID_NULL{};
 [[nodiscard]] HRESULT CLSIDFromString(const char16_t* text, GUID* out);
 [[nodiscard]] inline HRESULT IIDFromString(const char16_t* text, GUID* out) { return CLSIDFromString(text, out); }
 
+// A name-based identifier (RFC 4122 version 5: SHA-1 over the namespace and the UTF-8 name),
+// the same for the same namespace and name on every machine.
+GUID NameBasedGuid(const GUID& ns, std::string_view utf8Name);
+
 // Upper-case braced text, 38 characters.
 std::u16string StringFromGUID(const GUID& guid);
 std::string StringFromGUIDUtf8(const GUID& guid);

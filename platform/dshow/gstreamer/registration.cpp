@@ -21,32 +21,6 @@ constexpr GUID kDeviceNamespace = GUID::Parse("{123B20E2-ED66-4FC4-A99A-57216EAA
 // Software filters (element factories) have monikers named so; everything else is a device.
 constexpr std::u16string_view kSoftwareFilterPrefix = u"@device:sw:";
 
-// RFC 4122 version 5: SHA-1 over the namespace and the name.
-GUID NameBasedGuid(const GUID& ns, std::string_view name) {
-  std::uint8_t nsBytes[16];
-  for (int i = 0; i < 4; ++i) nsBytes[i] = static_cast<std::uint8_t>(ns.Data1 >> (24 - 8 * i));
-  nsBytes[4] = static_cast<std::uint8_t>(ns.Data2 >> 8);
-  nsBytes[5] = static_cast<std::uint8_t>(ns.Data2);
-  nsBytes[6] = static_cast<std::uint8_t>(ns.Data3 >> 8);
-  nsBytes[7] = static_cast<std::uint8_t>(ns.Data3);
-  std::memcpy(nsBytes + 8, ns.Data4.data(), 8);
-  gst::Checksum sha1 = gst::Checksum::Adopt(g_checksum_new(G_CHECKSUM_SHA1));
-  g_checksum_update(sha1.get(), nsBytes, sizeof nsBytes);
-  g_checksum_update(sha1.get(), reinterpret_cast<const guchar*>(name.data()), static_cast<gssize>(name.size()));
-  std::uint8_t digest[20];
-  gsize length = sizeof digest;
-  g_checksum_get_digest(sha1.get(), digest, &length);
-  digest[6] = static_cast<std::uint8_t>((digest[6] & 0x0F) | 0x50);
-  digest[8] = static_cast<std::uint8_t>((digest[8] & 0x3F) | 0x80);
-  GUID g;
-  g.Data1 = (std::uint32_t{digest[0]} << 24) | (std::uint32_t{digest[1]} << 16) | (std::uint32_t{digest[2]} << 8) |
-            digest[3];
-  g.Data2 = static_cast<std::uint16_t>((digest[4] << 8) | digest[5]);
-  g.Data3 = static_cast<std::uint16_t>((digest[6] << 8) | digest[7]);
-  std::memcpy(g.Data4.data(), digest + 8, 8);
-  return g;
-}
-
 // Where a device's identifier points: the moniker of that name in that category.
 struct DeviceKey {
   CLSID category;

@@ -44,5 +44,11 @@ TEST(GuidTest, TextRoundTripsThroughParseAndMatchesTheCompileTimeForm) {
   EXPECT_EQ(parsed, kVideoInput);
 }
 
+TEST(GuidTest, NameBasedIdentifierIsTheStandardVersionFive) {
+  constexpr GUID kDnsNamespace = GUID::Parse("{6BA7B810-9DAD-11D1-80B4-00C04FD430C8}");
+  EXPECT_EQ(StringFromGUID(NameBasedGuid(kDnsNamespace, "www.example.com")), u"{2ED6657D-E927-568B-95E1-2665A8AEA6A2}");
+  EXPECT_NE(NameBasedGuid(kDnsNamespace, "a"), NameBasedGuid(kDnsNamespace, "b"));
+}
+
 }  // namespace
 }  // namespace tessoma
