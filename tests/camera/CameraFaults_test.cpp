@@ -31,15 +31,6 @@ milliseconds Elapsed(Clock::time_point since) {
 
 class CameraFaultsTest : public CameraFixture {
  protected:
-  // The virtual camera's place in the device list (a machine may have webcams of its own).
-  std::int32_t VirtualCameraIndex(clsCamera& camera) {
-    std::shared_ptr<Collection> filters;
-    Variant names = camera.GetDevicesInCategory(u"{860BB310-5D01-11d0-BD3B-00A0C911CE86}", filters);
-    const VariantArray& list = names.AsArray();
-    for (std::size_t i = 0; i < list.size(); ++i)
-      if (list[i].AsString() == u"Tessoma Virtual Camera") return static_cast<std::int32_t>(i);
-    return -1;
-  }
   void StartOnVirtualCamera(clsCamera& camera) {
     const std::int32_t index = VirtualCameraIndex(camera);
     ASSERT_GE(index, 0) << "the virtual camera is not listed";

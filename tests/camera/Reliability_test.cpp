@@ -86,14 +86,6 @@ class ReliabilityTest : public CameraFixture {
     return changed;
   }
 
-  std::int32_t VirtualCameraIndex(clsCamera& camera) {
-    std::shared_ptr<Collection> filters;
-    Variant names = camera.GetDevicesInCategory(u"{860BB310-5D01-11d0-BD3B-00A0C911CE86}", filters);
-    const VariantArray& list = names.AsArray();
-    for (std::size_t i = 0; i < list.size(); ++i)
-      if (list[i].AsString() == u"Tessoma Virtual Camera") return static_cast<std::int32_t>(i);
-    return -1;
-  }
 
   // Until the graph has settled in running, a few seconds at most.
   bool Running(clsCamera& camera) {

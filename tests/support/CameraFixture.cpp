@@ -52,6 +52,15 @@ std::vector<std::u16string> CameraFixture::GraphFilterNames(clsCamera& camera) {
   return names;
 }
 
+std::int32_t CameraFixture::VirtualCameraIndex(clsCamera& camera) {
+  std::shared_ptr<Collection> filters;
+  Variant names = camera.GetDevicesInCategory(u"{860BB310-5D01-11d0-BD3B-00A0C911CE86}", filters);
+  const VariantArray& list = names.AsArray();
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i].AsString() == u"Tessoma Virtual Camera") return static_cast<std::int32_t>(i);
+  return -1;
+}
+
 bool CameraFixture::WaitForGraphState(clsCamera& camera, std::int32_t state) {
   auto control = clsCameraTestAccess::GraphBuilder(camera).As<IMediaControl>();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -25,6 +25,9 @@ class CameraFixture : public ::testing::Test {
   HWND HostWindow();
   // The names of the filters in the camera's graph, in order.
   std::vector<std::u16string> GraphFilterNames(clsCamera& camera);
+  // The virtual camera's place in the device list (a machine may have webcams of its own),
+  // or -1 when it is not listed.
+  std::int32_t VirtualCameraIndex(clsCamera& camera);
   // Waits (up to a few seconds) until the graph reports the state.
   bool WaitForGraphState(clsCamera& camera, std::int32_t state);
 
