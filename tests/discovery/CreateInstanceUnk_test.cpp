@@ -41,6 +41,8 @@ struct FailureCase {
   HRESULT expected;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << ToUtf8(c.clsid) << " " << ToUtf8(c.iid); }
+
 class CreateInstanceUnkFailureTest : public CreateInstanceUnkTest,
                                      public ::testing::WithParamInterface<FailureCase> {};
 

@@ -32,6 +32,10 @@ struct FilterCase {
   std::u16string reaching;  // through the pair of NULs that ends the list
 };
 
+void PrintTo(const FilterCase& c, std::ostream* os) {
+  *os << (c.given ? '"' + ToUtf8(*c.given) + '"' : std::string("absent"));
+}
+
 class FilterListTest : public ShowFileDialogTest, public ::testing::WithParamInterface<FilterCase> {};
 
 TEST_P(FilterListTest, BarsBecomeNulsAndTheListEndsInTwo) {

@@ -1,4 +1,5 @@
 #include "platform/com/guid.h"
+#include "platform/com/text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@ struct ParseCase {
   const char16_t* text;
   HRESULT expected;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << (c.text ? '"' + ToUtf8(c.text) + '"' : std::string("null")); }
 
 class CLSIDFromStringTest : public ::testing::TestWithParam<ParseCase> {};
 
