@@ -98,4 +98,10 @@ struct FolderListing {
 // The pattern rule above, for one name.
 [[nodiscard]] bool MatchesNamePattern(std::u16string_view name, std::u16string_view pattern);
 
+// The process-wide allocator setting for programs that take snapshots: frame-sized blocks
+// stay mapped between frames instead of going back to the kernel (a few frames' worth of
+// memory held, for ~2000 fewer page faults per frame-sized block). Called once, first thing
+// in main, by the programs that take snapshots.
+void KeepFrameMemoryResident();
+
 }  // namespace tessoma

@@ -25,6 +25,7 @@
 #include "camera/clsCamera.h"
 #include "platform/gdi.h"
 #include "platform/ole.h"
+#include "platform/os.h"
 #include "tests/support/clsCameraTestAccess.h"
 
 namespace {
@@ -232,6 +233,7 @@ bool Soak() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepFrameMemoryResident();  // as the programs do
   benchmark::Initialize(&argc, argv);
   const char* base = std::getenv("TMPDIR");
   std::string templ = std::string(base && *base ? base : "/tmp") + "/tessoma-snapshot-bench-XXXXXX";

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "platform/os.h"
 #include "tools/cli/command.h"
 
 namespace tessoma::cli {
@@ -21,6 +22,7 @@ void PrintError(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_s
 }  // namespace tessoma::cli
 
 int main(int argc, char** argv) {
+  tessoma::KeepFrameMemoryResident();
   using namespace tessoma::cli;
   CLI::App app{"tessoma-cli: camera devices, snapshots and components from the command line"};
   app.require_subcommand(1);

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/com/text.h"
 #include "platform/gdi.h"
@@ -352,6 +353,56 @@ TEST_F(PlatformGdiplusJpegSave, BitmapsComeOnlyFromLiveBitmapHandles) {
   EXPECT_EQ(GdipDisposeImage(nullptr), InvalidParameter);
   EXPECT_EQ(GdipSaveImageToFile(once, FromUtf8(PathOf("x.jpg")).c_str(), &CLSID_JpegEncoder, nullptr),
             InvalidParameter);
+}
+
+// Frames large enough to be encoded in strips on several threads decode to exactly the
+// pixels of one single-pass encode, in either row order and at a height that ends part
+// way through a block row, and keep the quality they were asked for.
+TEST_F(PlatformGdiplusJpegSave, LargeFramesDecodeAsOneSinglePassEncode) {
+  constexpr std::int32_t kWidth = 1000, kHeight = 707;
+  for (std::int32_t height : {kHeight, -kHeight}) {
+    SCOPED_TRACE(height);
+    auto s = NewSection(DibFormat{kWidth, height, 32});
+    for (std::int32_t y = 0; y < kHeight; ++y)
+      for (std::int32_t x = 0; x < kWidth; ++x) {
+        std::uint8_t* p = s.Row(y) + 4 * x;
+        p[0] = static_cast<std::uint8_t>((x * 7) ^ (y * 13));
+        p[1] = static_cast<std::uint8_t>(x + 3 * y);
+        p[2] = static_cast<std::uint8_t>(y < kHeight / 2 ? 255 - x : x * y);
+      }
+    const std::string path = PathOf(height > 0 ? "bottom-up.jpg" : "top-down.jpg");
+    QualityParams q80(80);
+    ASSERT_EQ(GdipSaveImageToFile(BitmapOf(s.handle), FromUtf8(path).c_str(), &CLSID_JpegEncoder, &q80.params), Ok);
+    const auto bytes = ReadBytes(path);
+    auto markers = testing::JpegMarkers(bytes);
+    EXPECT_NE(std::find(markers.begin(), markers.end(), 0xC0), markers.end()) << "no baseline frame";
+
+    // The same rows through TurboJPEG in one call.
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(kWidth) * 4 * kHeight);
+    for (std::int32_t y = 0; y < kHeight; ++y)
+      std::memcpy(rows.data() + static_cast<std::size_t>(y) * kWidth * 4, s.Row(y), kWidth * 4);
+    tjhandle tj = tjInitCompress();
+    unsigned char* ref = nullptr;
+    unsigned long refSize = 0;
+    ASSERT_EQ(tjCompress2(tj, rows.data(), kWidth, 0, kHeight, TJPF_BGRX, &ref, &refSize, TJSAMP_420, 80, 0), 0);
+    std::vector<std::uint8_t> reference(ref, ref + refSize);
+    tjFree(ref);
+    tjDestroy(tj);
+
+    const auto got = DecodeJpeg(bytes), want = DecodeJpeg(reference);
+    ASSERT_TRUE(got.ok);
+    ASSERT_TRUE(want.ok);
+    EXPECT_EQ(got.width, kWidth);
+    EXPECT_EQ(got.height, kHeight);
+    EXPECT_EQ(got.subsampling, TJSAMP_420);
+    EXPECT_TRUE(got.rgb == want.rgb) << "decoded pixels differ from a single-pass encode";
+    if (testing::HaveIdentify()) {
+      EXPECT_EQ(testing::IdentifyQuality(path), 80);
+    }
+    if (std::system("command -v djpeg >/dev/null 2>&1") == 0) {
+      EXPECT_EQ(std::system(("djpeg '" + path + "' >/dev/null").c_str()), 0);
+    }
+  }
 }
 
 }  // namespace
