@@ -17,8 +17,8 @@ case "$mode" in
   "" )
     scripts/setup.sh default
     # A test that fails is run once more before it counts: window and camera tests share one
-    # display and the machine with every other test, and a rare timing miss must not hide
-    # behind a green run nor fail a good one. A real fault fails both times.
+    # display and the machine with every other test, so a rare timing miss must not fail a
+    # good run. A real fault fails both times.
     xvfb-run -a -s "-screen 0 1280x800x24" ctest --preset default -j"$(nproc)" --repeat until-pass:2
     # Start, pause, resume, snap and stop 200 times on the virtual camera, under the
     # sanitizers: the camera program alone is built in the asan tree (the virtual camera
