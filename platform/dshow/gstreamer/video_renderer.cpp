@@ -14,28 +14,12 @@
 #include "platform/dshow/gstreamer/log.h"
 #include "platform/dshow/gstreamer/renderer_element.h"
 #include "platform/dshow/gstreamer/video_output.h"
+#include "platform/gdi/types.h"
 #include "platform/gst/mapping.h"
 
 namespace tessoma::dshow {
 
 namespace {
-
-// The header of a packed device-independent bitmap, laid out byte for byte.
-struct BitmapInfoHeader {
-  std::uint32_t biSize;
-  std::int32_t biWidth;
-  std::int32_t biHeight;
-  std::uint16_t biPlanes;
-  std::uint16_t biBitCount;
-  std::uint32_t biCompression;
-  std::uint32_t biSizeImage;
-  std::int32_t biXPelsPerMeter;
-  std::int32_t biYPelsPerMeter;
-  std::uint32_t biClrUsed;
-  std::uint32_t biClrImportant;
-};
-static_assert(sizeof(BitmapInfoHeader) == 40);
-constexpr std::uint32_t kBiRgb = 0;
 
 gst::Element Make(const char* factory, const char* name) {
   gst::Element e = gst::Element::Ref(gst_element_factory_make(factory, name));
@@ -249,10 +233,10 @@ HRESULT VideoRenderer::CopyCurrentImage(std::int32_t* bufferSize, std::int32_t* 
   const std::size_t rowBytes = width * 4;
   // A frame whose DIB does not fit the 32-bit size cannot be handed out.
   constexpr std::size_t kMax = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
-  if (width == 0 || height == 0 || width > kMax / 4 || height > (kMax - sizeof(BitmapInfoHeader)) / rowBytes)
+  if (width == 0 || height == 0 || width > kMax / 4 || height > (kMax - sizeof(BITMAPINFOHEADER)) / rowBytes)
     return E_OUTOFMEMORY;
   const std::size_t imageBytes = rowBytes * height;
-  const std::size_t needed = sizeof(BitmapInfoHeader) + imageBytes;
+  const std::size_t needed = sizeof(BITMAPINFOHEADER) + imageBytes;
   if (!image) {
     *bufferSize = static_cast<std::int32_t>(needed);
     return S_OK;
@@ -262,7 +246,7 @@ HRESULT VideoRenderer::CopyCurrentImage(std::int32_t* bufferSize, std::int32_t* 
   gst::VideoFrameMapping frame(info, gst_sample_get_buffer(sample.get()), GST_MAP_READ);
   if (!frame) return E_UNEXPECTED;
   auto* out = reinterpret_cast<std::uint8_t*>(image);
-  std::uint8_t* rows = out + sizeof(BitmapInfoHeader);
+  std::uint8_t* rows = out + sizeof(BITMAPINFOHEADER);
   if (GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_BGRx) {
     // BGRx is the DIB's own byte order; only the row order turns over.
     for (std::size_t y = 0; y < height; ++y)
@@ -271,13 +255,13 @@ HRESULT VideoRenderer::CopyCurrentImage(std::int32_t* bufferSize, std::int32_t* 
     return E_UNEXPECTED;
   }
 
-  BitmapInfoHeader header{};
-  header.biSize = sizeof(BitmapInfoHeader);
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(BITMAPINFOHEADER);
   header.biWidth = static_cast<std::int32_t>(width);
   header.biHeight = static_cast<std::int32_t>(height);  // positive: the rows run bottom-up
   header.biPlanes = 1;
   header.biBitCount = 32;
-  header.biCompression = kBiRgb;
+  header.biCompression = BI_RGB;
   header.biSizeImage = static_cast<std::uint32_t>(imageBytes);
   std::memcpy(out, &header, sizeof header);
   *bufferSize = static_cast<std::int32_t>(needed);
