@@ -18,7 +18,7 @@ constexpr Category kCategories[] = {
     {CLSID_AudioRendererCategory, u"Audio Renderers"},
     {CLSID_VideoCompressorCategory, u"Video Compressors"},
     {CLSID_AudioCompressorCategory, u"Audio Compressors"},
-    {CLSID_LegacyAmFilterCategory, u"DirectShow Filters"},
+    {CLSID_LegacyAmFilterCategory, u"Legacy Filters"},
 };
 
 // Each entry is named after its class identifier, which is unique within the category.
