@@ -1,32 +1,8 @@
 // clsCamera::PauseCamera, ResumeCamera, StopCamera: change the graph's run state and wait for it.
-#include <chrono>
-
-#include "camera/RaiseGraphFailure.h"
+#include "camera/WaitForState.h"
 #include "camera/clsCamera.h"
 
 namespace tessoma {
-
-namespace {
-// A graph that keeps reporting another state without failing must not hang the window:
-// a wait gives up after this long, as if the state query had failed.
-constexpr std::chrono::milliseconds kStateWaitLimit{5000};
-
-enum class WaitResult { Reached, Failed };
-
-// Polls GetState with the time-out until it reports target. E_FAIL, or the limit, ends the
-// wait as failed; any other failure is raised.
-WaitResult WaitForState(IMediaControl* graph, std::int32_t msTimeOut, OAFilterState target) {
-  const auto deadline = std::chrono::steady_clock::now() + kStateWaitLimit;
-  for (;;) {
-    OAFilterState state = -1;
-    HRESULT hr = graph->GetState(msTimeOut, &state);
-    if (hr == E_FAIL) return WaitResult::Failed;
-    RaiseIfGraphFailed(hr, graph);
-    if (state == target) return WaitResult::Reached;
-    if (std::chrono::steady_clock::now() >= deadline) return WaitResult::Failed;
-  }
-}
-}  // namespace
 
 VARIANT_BOOL clsCamera::PauseCamera() {
   if (!objGraph) {

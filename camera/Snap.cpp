@@ -1,15 +1,9 @@
 // clsCamera::Snap: the frame the preview currently shows, as a picture object.
-#include <chrono>
-
 #include "camera/RaiseGraphFailure.h"
+#include "camera/WaitForState.h"
 #include "camera/clsCamera.h"
 
 namespace tessoma {
-
-namespace {
-// A camera that never reaches the paused state must not hang the window.
-constexpr std::chrono::milliseconds kPauseWaitLimit{5000};
-}  // namespace
 
 ComPtr<IUnknown> clsCamera::Snap() {
   if (!objGraph) {
@@ -18,16 +12,9 @@ ComPtr<IUnknown> clsCamera::Snap() {
   }
   RaiseIfGraphFailed(objGraph->Pause(), objGraph.get());
 
-  const auto deadline = std::chrono::steady_clock::now() + kPauseWaitLimit;
-  for (;;) {
-    OAFilterState state = -1;
-    HRESULT hr = objGraph->GetState(10, &state);
-    if (hr == E_FAIL || (state != State_Paused && std::chrono::steady_clock::now() >= deadline)) {
-      Error = 300;  // the graph stays paused
-      return nullptr;
-    }
-    RaiseIfGraphFailed(hr, objGraph.get());
-    if (state == State_Paused) break;
+  if (WaitForState(objGraph.get(), 10, State_Paused) == WaitResult::Failed) {
+    Error = 300;  // the graph stays paused
+    return nullptr;
   }
   Error = 0;
 
