@@ -33,7 +33,7 @@ std::size_t ColorTableBytes(const BITMAPINFOHEADER& h, std::uint32_t usage) {
 }
 }  // namespace
 
-std::uint32_t clsCamera::LongDIBToHBitmap(const std::vector<std::int32_t>& LongDIB) {
+std::uint32_t clsCamera::LongDIBToHBitmap(std::span<const std::int32_t> LongDIB) {
   hMemDC = CreateCompatibleDC(0);
   if (hMemDC == 0) return 0;
 
@@ -103,7 +103,7 @@ ComPtr<IUnknown> clsCamera::HBitmapToPicture(std::uint32_t hBmp, std::uint32_t h
   return disp;
 }
 
-ComPtr<IUnknown> clsCamera::LongDIB2Picture(const std::vector<std::int32_t>& LongDIB) {
+ComPtr<IUnknown> clsCamera::LongDIB2Picture(std::span<const std::int32_t> LongDIB) {
   ComPtr<IUnknown> picture;
   // The device context, and a section no picture took, are released on every path.
   auto releaseContext = [this] {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <span>
 #include <vector>
 
 #include "camera/udtCallRecord.h"
@@ -48,7 +49,7 @@ class clsCamera final {
   // CastToUnkByIID, BStrFromLPWStr, CheckForFileSink..., ShowPropertyPage: not built yet.
   Variant vtblCall(std::intptr_t pUnk, std::int32_t vtblIdx, std::vector<Variant> P = {});
   void StdPictureToJpg(ComPtr<IUnknown> StdPicture, std::u16string FileName, std::uint8_t quality = 80);
-  ComPtr<IUnknown> LongDIB2Picture(const std::vector<std::int32_t>& LongDIB);
+  ComPtr<IUnknown> LongDIB2Picture(std::span<const std::int32_t> LongDIB);
   std::u16string ShowFileDialog(VARIANT_BOOL OpenMode, std::int32_t Flags = 0,
                                 std::optional<std::u16string> DefaultFolder = std::nullopt,
                                 std::optional<std::u16string> DialogTitle = std::nullopt,
@@ -65,7 +66,7 @@ class clsCamera final {
  private:
   friend struct clsCameraTestAccess;
 
-  std::uint32_t LongDIBToHBitmap(const std::vector<std::int32_t>& LongDIB);
+  std::uint32_t LongDIBToHBitmap(std::span<const std::int32_t> LongDIB);
   ComPtr<IUnknown> HBitmapToPicture(std::uint32_t hBmp, std::uint32_t hPal);
 
   // Fields, in the object's order (Error is the first, above).

@@ -43,6 +43,7 @@ constexpr Size kSizes[] = {{640, 480, 0}, {1280, 720, 1.25}, {1920, 1080, 1.25}}
 constexpr Size kSoakSize = {1280, 720, 0};
 constexpr int kSamples = 60;
 constexpr int kWarmUpSnapshots = 50;
+constexpr auto kWarmUpTime = std::chrono::seconds(1);
 constexpr int kSoakSnapshots = 1000;
 constexpr long kSoakRssLimitKiB = 1024;
 
@@ -202,7 +203,10 @@ bool Soak() {
   }
   const std::u16string path = FromUtf8((gFolder / "soak.jpg").string());
   auto snapshot = [&] { return static_cast<bool>(camera->SaveAsJpg(path, 80)); };
-  for (int i = 0; i < kWarmUpSnapshots; ++i)
+  // The warm-up lasts long enough for the camera to have cycled through its whole ring of
+  // frames, whose pages are first touched when a frame is first filled.
+  const auto warmUpEnd = Clock::now() + kWarmUpTime;
+  for (int i = 0; i < kWarmUpSnapshots || Clock::now() < warmUpEnd; ++i)
     if (!snapshot()) {
       std::printf("snapshot soak: warm-up snapshot %d failed (Error %d)\n", i, camera->Error);
       return false;

@@ -17,6 +17,10 @@ namespace {
 constexpr GstClockTime kFrameDuration = GST_SECOND / vcam::kFramesPerSecond;
 // The streaming thread looks at the control folder no more often than this.
 constexpr gint64 kPollIntervalUs = 100 * G_TIME_SPAN_MILLISECOND;
+// Frames in the source's ring: what the renderer's branches keep at their fullest, plus
+// spares, and at least that many beyond what downstream asks for.
+constexpr guint kRingBuffers = 8;
+constexpr guint kSpareRingBuffers = 2;
 
 constexpr struct {
   const char* name;
@@ -142,6 +146,10 @@ static gboolean tessoma_vcam_src_decide_allocation(GstBaseSrc* bsrc, GstQuery* q
     size = MAX(size, (guint)info.size);
   }
   if (!pool) pool = gst_video_buffer_pool_new();
+  // Like a capture driver's ring: a fixed set of frames, all made when streaming starts,
+  // enough for what downstream keeps at once. The source waits when all are taken instead
+  // of growing the set at whatever moment downstream happens to hold one more.
+  min = max = MAX(min + kSpareRingBuffers, kRingBuffers);
 
   GstStructure* config = gst_buffer_pool_get_config(pool);
   gst_buffer_pool_config_set_params(config, caps, size, min, max);
