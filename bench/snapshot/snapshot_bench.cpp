@@ -134,11 +134,16 @@ void BM_Snapshot(benchmark::State& state, Size size) {
     state.SkipWithError("the virtual camera gave no frame at this size");
     return;
   }
-  const std::u16string path = FromUtf8((gFolder / ("snapshot-" + size.Name() + ".jpg")).string());
-  const fs::path floorPath = gFolder / ("floor-" + size.Name() + ".jpg");
   Floor floor;
   std::vector<double> save, bare, snap, toJpg;
+  int n = 0;
   for (auto _ : state) {
+    // Each snapshot goes to a file of its own, as the window's snapshots do; both sides
+    // create their file, and the files go after the iteration.
+    const fs::path file = gFolder / ("snapshot-" + size.Name() + "-" + std::to_string(n) + ".jpg");
+    const fs::path floorPath = gFolder / ("floor-" + size.Name() + "-" + std::to_string(n) + ".jpg");
+    const fs::path partFile = gFolder / ("part-" + size.Name() + "-" + std::to_string(n++) + ".jpg");
+    const std::u16string path = FromUtf8(file.string());
     ComPtr<IUnknown> picture;
     DIBSECTION ds{};
     double t = 0;
@@ -164,11 +169,13 @@ void BM_Snapshot(benchmark::State& state, Size size) {
     try {
       ComPtr<IUnknown> second;
       snap.push_back(Seconds([&] { second = camera->Snap(); }));
-      toJpg.push_back(Seconds([&] { camera->StdPictureToJpg(second, path, 80); }));
+      toJpg.push_back(Seconds([&] { camera->StdPictureToJpg(second, FromUtf8(partFile.string()), 80); }));
     } catch (const RaisedError& e) {
       state.SkipWithError(e.what());
       break;
     }
+    std::error_code ec;
+    for (const fs::path& written : {file, floorPath, partFile}) fs::remove(written, ec);
   }
   camera->StopCamera();
   if (state.error_occurred()) return;
@@ -201,8 +208,14 @@ bool Soak() {
     std::printf("snapshot soak: the virtual camera gave no frame at %s\n", kSoakSize.Name().c_str());
     return false;
   }
-  const std::u16string path = FromUtf8((gFolder / "soak.jpg").string());
-  auto snapshot = [&] { return static_cast<bool>(camera->SaveAsJpg(path, 80)); };
+  const fs::path file = gFolder / "soak.jpg";
+  const std::u16string path = FromUtf8(file.string());
+  auto snapshot = [&] {
+    const bool ok = static_cast<bool>(camera->SaveAsJpg(path, 80));
+    std::error_code ec;
+    fs::remove(file, ec);
+    return ok;
+  };
   // The warm-up lasts long enough for the camera to have cycled through its whole ring of
   // frames, whose pages are first touched when a frame is first filled.
   const auto warmUpEnd = Clock::now() + kWarmUpTime;

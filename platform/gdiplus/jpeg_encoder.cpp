@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <condition_variable>
 #include <cstring>
-#include <functional>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "platform/parallel/batch.h"
 
 namespace tessoma::gdiplus {
 namespace {
@@ -26,86 +24,6 @@ int PixelFormatOf(MemoryBitmap::Layout layout) {
 constexpr int kMcuSide = 16;
 // Below this many pixels a second thread costs more than it saves.
 constexpr std::int64_t kParallelPixels = 256 * 1024;
-constexpr unsigned kMaxStrips = 8;
-
-// A few threads kept for the life of the process, so a frame does not pay for starting them.
-class StripWorkers final {
- public:
-  static StripWorkers& Instance() {
-    static StripWorkers workers;
-    return workers;
-  }
-  StripWorkers(const StripWorkers&) = delete;
-  StripWorkers& operator=(const StripWorkers&) = delete;
-
-  // job(i) for every i in [0, count), spread over the workers and the calling thread;
-  // returns when all have finished. One batch at a time.
-  void Run(int count, const std::function<void(int)>& job) {
-    std::lock_guard batch(batchLock_);
-    Start(static_cast<std::size_t>(count) - 1);
-    std::unique_lock guard(lock_);
-    job_ = &job;
-    next_ = 0;
-    count_ = count;
-    wake_.notify_all();
-    while (next_ < count_) {
-      const int i = next_++;
-      ++running_;
-      guard.unlock();
-      job(i);
-      guard.lock();
-      --running_;
-    }
-    done_.wait(guard, [&] { return running_ == 0; });
-    job_ = nullptr;
-  }
-
-  ~StripWorkers() {
-    {
-      std::lock_guard guard(lock_);
-      stop_ = true;
-    }
-    wake_.notify_all();
-    for (auto& t : threads_) t.join();
-  }
-
- private:
-  StripWorkers() = default;
-
-  // Too few threads only makes the batch slower, so a failed start is not an error.
-  void Start(std::size_t wanted) {
-    while (threads_.size() < wanted) {
-      try {
-        threads_.emplace_back([this] { Loop(); });
-      } catch (const std::system_error&) {
-        return;
-      }
-    }
-  }
-
-  void Loop() {
-    std::unique_lock guard(lock_);
-    for (;;) {
-      wake_.wait(guard, [&] { return stop_ || (job_ && next_ < count_); });
-      if (stop_) return;
-      const std::function<void(int)>* job = job_;
-      const int i = next_++;
-      ++running_;
-      guard.unlock();
-      (*job)(i);
-      guard.lock();
-      if (--running_ == 0 && next_ >= count_) done_.notify_all();
-    }
-  }
-
-  std::mutex batchLock_;
-  std::mutex lock_;
-  std::condition_variable wake_, done_;
-  std::vector<std::thread> threads_;
-  const std::function<void(int)>* job_ = nullptr;
-  int next_ = 0, count_ = 0, running_ = 0;
-  bool stop_ = false;
-};
 
 // One strip's output, in a buffer the strip store owns.
 struct Piece {
@@ -221,7 +139,7 @@ bool Join(std::vector<Piece>& pieces, int height, unsigned interval, TjBuffer* o
 bool EncodeInStrips(const MemoryBitmap& bitmap, int quality, TjBuffer* out, unsigned long* size) {
   const int width = bitmap.Width(), height = bitmap.Height();
   if (std::int64_t{width} * height < kParallelPixels) return false;
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxStrips);
+  const unsigned threads = static_cast<unsigned>(parallel::MaxParts());
   const int mcuRows = (height + kMcuSide - 1) / kMcuSide;
   const int stripRows = (mcuRows + static_cast<int>(threads) - 1) / static_cast<int>(threads) * kMcuSide;
   const int strips = (height + stripRows - 1) / stripRows;
@@ -247,7 +165,7 @@ bool EncodeInStrips(const MemoryBitmap& bitmap, int quality, TjBuffer* out, unsi
     pieces[i].data = store.buffers[i].get();
     pieces[i].size = store.capacity[i];
   }
-  StripWorkers::Instance().Run(strips, [&](int i) {
+  parallel::RunBatch(strips, [&](int i) {
     const int y0 = i * stripRows;
     pieces[i].rc = EncodeRows(bitmap, y0, std::min(stripRows, height - y0), quality, &pieces[i]);
   });

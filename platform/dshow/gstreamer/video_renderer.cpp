@@ -9,7 +9,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <thread>
 
 #include "platform/dshow/gstreamer/log.h"
 #include "platform/dshow/gstreamer/renderer_element.h"
@@ -39,8 +38,6 @@ void SetIfPresent(GstElement* element, const char* property, gboolean value) {
 
 // The largest picture scaled for the window; a larger window shows it centred.
 constexpr int kMaxScaledExtent = 8192;
-
-guint ConverterThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 
 }  // namespace
 
@@ -251,7 +248,7 @@ HRESULT VideoRenderer::CopyCurrentImage(std::int32_t* bufferSize, std::int32_t* 
     // BGRx is the DIB's own byte order; only the row order turns over.
     for (std::size_t y = 0; y < height; ++y)
       std::memcpy(rows + y * rowBytes, frame.row(0, static_cast<int>(height - 1 - y)), rowBytes);
-  } else if (!ConvertToDibRows(info, frame, rows)) {
+  } else if (!dibRows_.Write(frame.get(), rows)) {
     return E_UNEXPECTED;
   }
 
@@ -266,39 +263,6 @@ HRESULT VideoRenderer::CopyCurrentImage(std::int32_t* bufferSize, std::int32_t* 
   std::memcpy(out, &header, sizeof header);
   *bufferSize = static_cast<std::int32_t>(needed);
   return S_OK;
-}
-
-bool VideoRenderer::ConvertToDibRows(const GstVideoInfo& in, gst::VideoFrameMapping& source, std::uint8_t* rows) const {
-  const int width = GST_VIDEO_INFO_WIDTH(&in), height = GST_VIDEO_INFO_HEIGHT(&in);
-  // BGRx at the frame's size, written bottom-up: the first row in memory is the last one.
-  GstVideoInfo out;
-  gst_video_info_set_format(&out, GST_VIDEO_FORMAT_BGRx, static_cast<guint>(width), static_cast<guint>(height));
-  GST_VIDEO_INFO_FPS_N(&out) = GST_VIDEO_INFO_FPS_N(&in);
-  GST_VIDEO_INFO_FPS_D(&out) = GST_VIDEO_INFO_FPS_D(&in);
-  GST_VIDEO_INFO_PAR_N(&out) = GST_VIDEO_INFO_PAR_N(&in);
-  GST_VIDEO_INFO_PAR_D(&out) = GST_VIDEO_INFO_PAR_D(&in);
-  GST_VIDEO_INFO_INTERLACE_MODE(&out) = GST_VIDEO_INFO_INTERLACE_MODE(&in);
-  const gsize imageBytes = static_cast<gsize>(width) * 4 * static_cast<gsize>(height);
-  GST_VIDEO_INFO_PLANE_STRIDE(&out, 0) = -width * 4;
-  GST_VIDEO_INFO_PLANE_OFFSET(&out, 0) = imageBytes - static_cast<gsize>(width) * 4;
-  // The caller's memory, borrowed for the conversion.
-  gst::Buffer target = gst::Buffer::Adopt(
-      gst_buffer_new_wrapped_full(static_cast<GstMemoryFlags>(0), rows, imageBytes, 0, imageBytes, nullptr, nullptr));
-  gst::VideoFrameMapping dib(out, target.get(), GST_MAP_WRITE);
-  if (!dib) return false;
-
-  std::lock_guard guard(convertLock_);
-  // Made once per format: videoconvert's conversion with its defaults, the rows shared out
-  // among a few threads, since the caller waits for the copy.
-  if (!converter_ || !gst_video_info_is_equal(&converterInput_, &in)) {
-    converter_.reset(gst_video_converter_new(
-        &in, &out,
-        gst_structure_new("config", GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT, ConverterThreads(), nullptr)));
-    converterInput_ = in;
-  }
-  if (!converter_) return false;
-  gst_video_converter_frame(converter_.get(), source.get(), dib.get());
-  return true;
 }
 
 }  // namespace tessoma::dshow

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/dshow/gstreamer/dib_rows.h"
 #include "platform/dshow/gstreamer/video_size.h"
 #include "platform/dshow/gstreamer/video_window.h"
 #include "platform/gst/handle.h"
@@ -66,8 +67,6 @@ class VideoRenderer final {
   static GstFlowReturn OnNewSample(GstAppSink* sink, gpointer self);
   static GstFlowReturn OnNewPreroll(GstAppSink* sink, gpointer self);
   void Keep(gst::Sample sample);
-  // Writes a frame of another format as the DIB's bottom-up BGRx rows.
-  bool ConvertToDibRows(const GstVideoInfo& in, gst::VideoFrameMapping& source, std::uint8_t* rows) const;
 
   GstPad* input_ = nullptr;  // owned by the bin
   gst::Element keeper_;
@@ -79,12 +78,7 @@ class VideoRenderer final {
   mutable std::condition_variable sizeKnown_;
   std::optional<VideoSize> size_;
   gst::Sample latest_;  // as it came, so frames cost nothing until an image is asked for
-  struct ConverterFree {
-    void operator()(GstVideoConverter* c) const { gst_video_converter_free(c); }
-  };
-  mutable std::mutex convertLock_;
-  mutable std::unique_ptr<GstVideoConverter, ConverterFree> converter_;
-  mutable GstVideoInfo converterInput_{};
+  mutable DibRows dibRows_;  // frames of other formats turned into the DIB's rows
 
   VideoWindow window_;
 };

@@ -1,0 +1,35 @@
+// DibRows: frames of any raw format written as a DIB's bottom-up BGRx rows, with
+// videoconvert's own conversion and its defaults. A large frame whose rows convert one by
+// one (no vertical chroma subsampling, progressive) is cut into bands converted at once on
+// the shared workers, each by a one-thread converter of its own; other frames take one
+// pass. Either way the pixels are the ones videoconvert gives.
+#pragma once
+#include <gst/video/video.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace tessoma::dshow {
+
+class DibRows final {
+ public:
+  // rows: width * 4 * height bytes. False when no converter takes the format.
+  bool Write(const GstVideoFrame* source, std::uint8_t* rows);
+
+ private:
+  struct ConverterFree {
+    void operator()(GstVideoConverter* c) const { gst_video_converter_free(c); }
+  };
+  using Converter = std::unique_ptr<GstVideoConverter, ConverterFree>;
+
+  bool Prepare(const GstVideoInfo& in, const GstVideoInfo& out);
+
+  std::mutex lock_;
+  GstVideoInfo input_{};
+  std::vector<Converter> bands_;  // one per band; a single one when not banded
+  int bandRows_ = 0;              // 0: not banded
+};
+
+}  // namespace tessoma::dshow
