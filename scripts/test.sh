@@ -9,6 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 mode="${1:-}"
 sanitizer_options() {
+  # GLib's slice allocator hides leaked messages, buffers and events from LeakSanitizer.
+  export G_SLICE=always-malloc
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
