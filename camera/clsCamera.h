@@ -42,7 +42,11 @@ class clsCamera final {
   std::u16string lstPinsClick(std::optional<std::u16string> lstPins = std::u16string(u"捕获"));
   // lstPinsDblClick, lstFiltersDblClick: graph-editing utilities, not built yet.
   VARIANT_BOOL ShowFileDlg(std::optional<std::u16string> Filter = std::nullopt, VARIANT_BOOL ShowSave = VARIANT_FALSE);
-  // AddRegFilterClick, CreateGraphFromFile, SaveGraphToFile: not built yet.
+  // AddRegFilterClick: graph-editing utility, not built yet.
+  // A new graph manager holding the graph of a graph file; the camera's own graph is untouched.
+  ComPtr<IMediaControl> CreateGraphFromFile(const std::u16string& FileName);
+  // Writes Graph into a graph file, replacing a file of that name; clears Graph's dirty state.
+  void SaveGraphToFile(IMediaControl* Graph, const std::u16string& FileName);
   Variant SubCategoriesOf(const std::u16string& CategoryClsID, Variant* SubCatClsIDs = nullptr);
   Variant GetDevicesInCategory(std::u16string CatClsID, std::shared_ptr<Collection>& IBaseFiltersCol);
   ComPtr<IUnknown> CreateInstanceUnk(const std::u16string& ClsID, const std::u16string& IID);
@@ -66,6 +70,11 @@ class clsCamera final {
  private:
   friend struct clsCameraTestAccess;
 
+  // Adds the registered filters named in FilterDesc ("name" or "name~pin", joined by "|") to
+  // graph and joins chain filter j to j + 1 as entry j of ConnectionDesc ("out~in") says.
+  // -1 when all was done, i when filter entry i was not satisfied, 100 + j when connection j
+  // found no pin of a given name. Names match in any letter case.
+  std::int16_t BuildFilterChain(ComPtr<IMediaControl> graph, std::u16string FilterDesc, std::u16string ConnectionDesc);
   std::uint32_t LongDIBToHBitmap(std::span<const std::int32_t> LongDIB);
   ComPtr<IUnknown> HBitmapToPicture(std::uint32_t hBmp, std::uint32_t hPal);
 

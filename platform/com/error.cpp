@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/com/text.h"
+#include "platform/storage.h"
 
 namespace tessoma {
 
@@ -30,6 +31,25 @@ std::u16string StandardErrorDescription(std::int32_t number) {
     case REGDB_E_CLASSNOTREG: return u"Class not registered";
     case CO_E_CLASSSTRING: return u"Invalid class string";
     case DISP_E_BADVARTYPE: return u"Bad variable type";
+    // Structured storage, in ole32's words without its placeholders for the name.
+    case STG_E_INVALIDFUNCTION: return u"Unable to perform requested operation.";
+    case STG_E_FILENOTFOUND: return u"The file could not be found.";
+    case STG_E_PATHNOTFOUND: return u"The path could not be found.";
+    case STG_E_ACCESSDENIED: return u"Access denied.";
+    case STG_E_INVALIDHANDLE: return u"Attempted an operation on an invalid object.";
+    case STG_E_INSUFFICIENTMEMORY: return u"There is insufficient memory available to complete operation.";
+    case STG_E_INVALIDPOINTER: return u"Invalid pointer error.";
+    case STG_E_WRITEFAULT: return u"A disk error occurred during a write operation.";
+    case STG_E_READFAULT: return u"A disk error occurred during a read operation.";
+    case STG_E_SHAREVIOLATION: return u"A share violation has occurred.";
+    case STG_E_LOCKVIOLATION: return u"A lock violation has occurred.";
+    case STG_E_FILEALREADYEXISTS: return u"The file already exists.";
+    case STG_E_INVALIDPARAMETER: return u"Invalid parameter error.";
+    case STG_E_MEDIUMFULL: return u"There is insufficient disk space to complete operation.";
+    case STG_E_INVALIDHEADER: return u"The compound file's header is not valid.";
+    case STG_E_INVALIDNAME: return u"The name is not valid.";
+    case STG_E_INVALIDFLAG: return u"Invalid flag error.";
+    case STG_E_REVERTED: return u"Attempted to use an object that has ceased to exist.";
     default: return {};
   }
 }

@@ -53,8 +53,9 @@ TEST_P(CreateInstanceUnkFailureTest, RaisesTheStatus) {
   } catch (const RaisedError& e) {
     EXPECT_EQ(e.Number(), GetParam().expected);
   }
-  if (GetParam().expected == REGDB_E_CLASSNOTREG || GetParam().expected == E_NOINTERFACE)
+  if (GetParam().expected == REGDB_E_CLASSNOTREG || GetParam().expected == E_NOINTERFACE) {
     EXPECT_EQ(clsCameraTestAccess::Call(camera).lngHResult, GetParam().expected);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -17,6 +17,10 @@ struct clsCameraTestAccess {
   static std::uint32_t MemDC(const clsCamera& c) { return c.hMemDC; }
   static std::uint32_t OldBitmap(const clsCamera& c) { return c.hOldBitmap; }
   static const std::u16string& LastFileName(const clsCamera& c) { return c.strLastFileName; }
+  static std::int16_t BuildFilterChain(clsCamera& c, ComPtr<IMediaControl> graph, std::u16string filters,
+                                       std::u16string connections) {
+    return c.BuildFilterChain(std::move(graph), std::move(filters), std::move(connections));
+  }
 };
 
 }  // namespace tessoma
