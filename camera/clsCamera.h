@@ -34,15 +34,19 @@ class clsCamera final {
   ComPtr<IUnknown> Snap();
   ComPtr<IUnknown> SaveAsJpg(const std::u16string& strJpgFilePath, std::uint8_t quality = 80);
   void StopCamera();
-  // RefreshRegFilters, RefreshFilters: graph-editing list utilities, not built yet.
+  // The list controls are any objects answering Clear, AddItem, NewIndex, ListCount,
+  // ItemData and ListIndex by name. Failures end these three quietly.
+  void RefreshRegFilters(ComPtr<IUnknown> lstRegFilters);
+  void RefreshFilters(ComPtr<IUnknown> lstFilters);
   void SetLocalPreviewBoxTo(const OAHWND& PBhWnd, IVideoWindow* GraphVW, const std::int32_t& pWidth,
                             const std::int32_t& pHeight);
   Variant StartCamera(const OAHWND& hWnd, const std::int32_t& pWidth, const std::int32_t& pHeight,
                       std::int32_t lngCameraIndex = 0);
   std::u16string lstPinsClick(std::optional<std::u16string> lstPins = std::u16string(u"捕获"));
-  // lstPinsDblClick, lstFiltersDblClick: graph-editing utilities, not built yet.
+  void lstPinsDblClick(OAHWND hWnd);
+  void lstFiltersDblClick(OAHWND hWnd);
   VARIANT_BOOL ShowFileDlg(std::optional<std::u16string> Filter = std::nullopt, VARIANT_BOOL ShowSave = VARIANT_FALSE);
-  // AddRegFilterClick: graph-editing utility, not built yet.
+  void AddRegFilterClick(ComPtr<IUnknown> lstRegFilters);
   // A new graph manager holding the graph of a graph file; the camera's own graph is untouched.
   ComPtr<IMediaControl> CreateGraphFromFile(const std::u16string& FileName);
   // Writes Graph into a graph file, replacing a file of that name; clears Graph's dirty state.
@@ -50,7 +54,13 @@ class clsCamera final {
   Variant SubCategoriesOf(const std::u16string& CategoryClsID, Variant* SubCatClsIDs = nullptr);
   Variant GetDevicesInCategory(std::u16string CatClsID, std::shared_ptr<Collection>& IBaseFiltersCol);
   ComPtr<IUnknown> CreateInstanceUnk(const std::u16string& ClsID, const std::u16string& IID);
-  // CastToUnkByIID, BStrFromLPWStr, CheckForFileSink..., ShowPropertyPage: not built yet.
+  ComPtr<IUnknown> CastToUnkByIID(ComPtr<IUnknown> ObjToCastFrom, const std::u16string& IID);
+  // lpWStr holds the address of a NUL-terminated UTF-16 text (0: none); addresses are 64-bit here.
+  std::u16string BStrFromLPWStr(std::intptr_t& lpWStr, VARIANT_BOOL CleanupLPWStr = VARIANT_TRUE);
+  VARIANT_BOOL CheckForFileSinkAndSetFileName(ComPtr<IUnknown> Flt, const std::optional<std::u16string>& FileName);
+  VARIANT_BOOL CheckForFileSinkAndGetFileName(ComPtr<IUnknown> Flt, std::u16string& FileName);
+  VARIANT_BOOL ShowPropertyPage(ComPtr<IUnknown> FilterOrPin, std::optional<std::u16string> Caption = std::nullopt,
+                                OAHWND hWndOwner = 0);
   Variant vtblCall(std::intptr_t pUnk, std::int32_t vtblIdx, std::vector<Variant> P = {});
   void StdPictureToJpg(ComPtr<IUnknown> StdPicture, std::u16string FileName, std::uint8_t quality = 80);
   ComPtr<IUnknown> LongDIB2Picture(std::span<const std::int32_t> LongDIB);

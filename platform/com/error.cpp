@@ -21,6 +21,7 @@ std::u16string StandardErrorDescription(std::int32_t number) {
     case 11: return u"Division by zero";
     case 13: return u"Type mismatch";
     case 91: return u"Object variable or With block variable not set";
+    case 438: return u"Object doesn't support this property or method";
     case E_FAIL: return u"Unspecified error";
     case E_NOINTERFACE: return u"No such interface supported";
     case E_POINTER: return u"Invalid pointer";

@@ -9,6 +9,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/stream.h"
 #include "platform/com/variant.h"
+#include "platform/ole/property_frame.h"
 
 namespace tessoma {
 
@@ -98,18 +99,7 @@ struct IFileSourceFilter : IUnknown {
   ~IFileSourceFilter() = default;
 };
 
-struct CAUUID {
-  std::uint32_t cElems;
-  GUID* pElems;  // task memory, freed by the caller
-};
-
-// Slot order fixed: GetPages is slot 3.
-struct ISpecifyPropertyPages : IUnknown {
-  static constexpr IID kIID = GUID::Parse("{B196B28B-BAB4-101A-B69C-00AA00341D07}");
-  virtual HRESULT GetPages(CAUUID* pPages) = 0;  // slot 3
- protected:
-  ~ISpecifyPropertyPages() = default;
-};
+// CAUUID and ISpecifyPropertyPages, which filters and pins answer, are OLE's: platform/ole/property_frame.h.
 
 // ---- Automation views of the graph manager -----------------------------------------
 

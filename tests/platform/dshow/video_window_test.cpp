@@ -154,7 +154,7 @@ class XDisplay {
   }
   xcb_window_t Parent(xcb_window_t w) {
     xcb::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(get(), xcb_query_tree(get(), w), nullptr));
-    return tree ? tree->parent : XCB_WINDOW_NONE;
+    return tree ? tree->parent : xcb_window_t{XCB_WINDOW_NONE};
   }
   std::optional<Geometry> GeometryOf(xcb_window_t w) {
     xcb::Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(get(), xcb_get_geometry(get(), w), nullptr));
@@ -349,7 +349,9 @@ TEST_P(dshowVideoWindowDrawing, MovingPictureIsDrawnIntoTheWindow) {
   }
   const int w = 320, h = 240;
   ComPtr<IMediaControl> graph = Preview({.name = u"Cam", .width = 320, .height = 240, .pattern = "ball"}, w, h);
-  if (!GetParam().empty()) EXPECT_EQ(VideoWindowSinkForTesting(graph.get()), GetParam());
+  if (!GetParam().empty()) {
+    EXPECT_EQ(VideoWindowSinkForTesting(graph.get()), GetParam());
+  }
   ASSERT_TRUE(RunUntilDrawn(graph.get())) << VideoWindowSinkForTesting(graph.get()) << " drew no frame";
   const xcb_window_t child = VideoWindowIdForTesting(graph.get());
 
