@@ -12,8 +12,9 @@
 namespace tessoma {
 
 // Starts GStreamer if needed and registers the service's classes in the class table: the
-// graph manager, the device enumerator, and one class per GStreamer element factory (its
-// identifier from FilterClassIdForFactory), which CoCreateInstance creates as an IBaseFilter.
+// graph manager, the device enumerator, the property pages of filters and pins, and one
+// class per GStreamer element factory (its identifier from FilterClassIdForFactory), which
+// CoCreateInstance creates as an IBaseFilter.
 void RegisterDShowClasses();
 
 // The stable class identifier of the filter made from an element factory, derived from the

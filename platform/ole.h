@@ -1,9 +1,12 @@
 // The platform's OLE pictures: StdPicture objects over GDI bitmaps, and their pixels for
-// display. Any thread; one picture is used on one thread at a time.
+// display. Any thread; one picture is used on one thread at a time. Also the property frame
+// and its pages (user-interface thread; the frame itself comes with the UI service).
 #pragma once
 #include "platform/com/unknown.h"
 #include "platform/ole/picture.h"
 #include "platform/ole/picture_image.h"
+#include "platform/ole/property_frame.h"
+#include "platform/ole/property_page.h"
 
 namespace tessoma {
 

@@ -7,6 +7,11 @@ namespace tessoma {
 inline constexpr CLSID CLSID_FilterGraph = GUID::Parse("{E436EBB3-524F-11CE-9F53-0020AF0BA770}");
 inline constexpr CLSID CLSID_SystemDeviceEnum = GUID::Parse("{62BE5D10-60EB-11d0-BD3B-00A0C911CE86}");
 
+// The property pages that filters and pins name in GetPages: a filter's element properties,
+// a pin's format. Pages are made through CoCreateInstance once the classes are registered.
+inline constexpr CLSID CLSID_ElementPropertyPage = GUID::Parse("{7C1E3A52-4F0B-4D6A-9E21-5B8D0C6F1A11}");
+inline constexpr CLSID CLSID_PinPropertyPage = GUID::Parse("{7C1E3A52-4F0B-4D6A-9E21-5B8D0C6F1A12}");
+
 // Device categories.
 inline constexpr CLSID CLSID_VideoInputDeviceCategory = GUID::Parse("{860BB310-5D01-11d0-BD3B-00A0C911CE86}");
 inline constexpr CLSID CLSID_AudioInputDeviceCategory = GUID::Parse("{33D9A762-90C8-11d0-BD43-00A0C911CE86}");

@@ -23,6 +23,9 @@ struct ISpecifyPropertyPages : IUnknown {
   ~ISpecifyPropertyPages() = default;
 };
 
+// Defined by the UI service (platform/ui), which makes the frame's window, so this room
+// needs no toolkit: a program calling it links tessoma_ui.
+//
 // Shows a modal frame with the given pages, each editing the cObjects objects, owned by the
 // native window hwndOwner (0: none) at x, y in its client area, with lpszCaption (null: no
 // caption) in its title. Returns when the user closes it. lcid, dwReserved and pvReserved

@@ -1,11 +1,12 @@
-// Test seams of the UI service: answering message boxes and file dialogs without showing
-// them, a fixed clock and program folder, clicking and grabbing controls. For tests only;
-// UI thread only. Seams nest: each scope restores what was there before it.
+// Test seams of the UI service: answering message boxes, file dialogs and property frames
+// without showing them, a fixed clock and program folder, clicking and grabbing controls.
+// For tests only; UI thread only. Seams nest: each scope restores what was there before it.
 //
 // Without a handler, a modal window is shown for real, unless the run is non-interactive
 // (TESSOMA_UI_NONINTERACTIVE set to anything but "0", an offscreen or minimal platform, or
-// no Application): then message boxes log their text and answer their default button, and
-// file dialogs log and answer cancel, so nothing waits for a user who is not there.
+// no Application): then message boxes log their text and answer their default button, file
+// dialogs log and answer cancel, and property frames log and close as cancelled, so nothing
+// waits for a user who is not there.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -15,7 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com/comptr.h"
 #include "platform/ole/picture_image.h"
+#include "platform/ole/property_page.h"
 #include "platform/ui/application.h"
 #include "platform/ui/commandbutton.h"
 #include "platform/ui/commdlg.h"
@@ -93,6 +96,38 @@ class ScopedFileDialogHandlerForTesting final {
 
  private:
   std::shared_ptr<const FileDialogHandler> previous_;
+};
+
+// What a property frame was given, with the pages it made for it.
+struct PropertyFrameRecord {
+  std::intptr_t Owner = 0;  // hwndOwner
+  std::uint32_t X = 0, Y = 0;
+  std::optional<std::u16string> Caption;  // empty when lpszCaption is null
+  std::u16string Title;                   // the frame's title as shown
+  std::vector<ComPtr<IUnknown>> Objects;  // as given, in order
+  std::vector<CLSID> PageClassIds;        // as given, in order
+  // The pages made, in the order of their classes, each given the objects (a page that
+  // refused them shows nothing); a class that could not be made has none. When the frame
+  // closes it takes the objects back from every page.
+  std::vector<ComPtr<IPropertyPage>> Pages;
+};
+
+// How the user closed the frame. OK applies the pages with waiting edits, as the OK button
+// does, and shows a refused edit in a message box; Cancel drops the edits.
+enum class PropertyFrameClose { Cancel, OK };
+
+// Runs while the frame would be open; returning closes it.
+using PropertyFrameHandler = std::function<PropertyFrameClose(const PropertyFrameRecord&)>;
+
+class ScopedPropertyFrameHandlerForTesting final {
+ public:
+  explicit ScopedPropertyFrameHandlerForTesting(PropertyFrameHandler handler);
+  ~ScopedPropertyFrameHandlerForTesting();
+  ScopedPropertyFrameHandlerForTesting(const ScopedPropertyFrameHandlerForTesting&) = delete;
+  ScopedPropertyFrameHandlerForTesting& operator=(const ScopedPropertyFrameHandlerForTesting&) = delete;
+
+ private:
+  std::shared_ptr<const PropertyFrameHandler> previous_;
 };
 
 // While alive, modal windows without a handler are shown even in a non-interactive run, for

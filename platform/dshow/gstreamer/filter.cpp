@@ -66,6 +66,8 @@ bool Filter::QueryExtra(const IID& riid, void** ppv) {
     *ppv = static_cast<IFileSinkFilter*>(this);
   } else if (riid == IFileSourceFilter::kIID && IsFileSource()) {
     *ppv = static_cast<IFileSourceFilter*>(this);
+  } else if (riid == ISpecifyPropertyPages::kIID) {
+    *ppv = static_cast<ISpecifyPropertyPages*>(this);
   } else {
     return false;
   }
@@ -115,6 +117,23 @@ HRESULT Filter::GetCurFile(char16_t** ppszFileName, AM_MEDIA_TYPE*) {
   std::optional<std::u16string> location = Location();
   // A sink or source without a name yet answers success and no name.
   return location ? PutTaskString(ppszFileName, *location) : S_OK;
+}
+
+HRESULT Filter::GetPages(CAUUID* pPages) {
+  static constexpr CLSID kPages[] = {CLSID_ElementPropertyPage};
+  return PutPageIds(pPages, kPages);
+}
+
+gst::Element Filter::PropertyElement() const {
+  GstElement* own = element_.get();
+  // A plain bin is one of ours; bins of other types are elements in their own right.
+  if (G_OBJECT_TYPE(own) != GST_TYPE_BIN) return gst::Element::Ref(own);
+  gst::Element inner;
+  GST_OBJECT_LOCK(own);
+  GList* children = GST_BIN_CHILDREN(own);
+  if (children && !children->next) inner = gst::Element::Ref(GST_ELEMENT(children->data));
+  GST_OBJECT_UNLOCK(own);
+  return inner ? std::move(inner) : gst::Element::Ref(own);
 }
 
 std::string Filter::FactoryName() const {

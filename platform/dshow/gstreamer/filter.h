@@ -1,6 +1,7 @@
 // Filter: one element of a graph (or a bin around a device's element) seen as IBaseFilter,
 // with a pin per pad; a file sink or file source answers IFileSinkFilter or
-// IFileSourceFilter over its "location". Knows the graph it joined and its name there.
+// IFileSourceFilter over its "location"; every filter names its property page through
+// ISpecifyPropertyPages. Knows the graph it joined and its name there.
 // User-interface thread.
 #pragma once
 #include <gst/gst.h>
@@ -26,7 +27,10 @@ struct DeviceOrigin {
   std::u16string friendlyName;
 };
 
-class Filter final : public ComObject<IBaseFilter>, public IFileSinkFilter, public IFileSourceFilter {
+class Filter final : public ComObject<IBaseFilter>,
+                     public IFileSinkFilter,
+                     public IFileSourceFilter,
+                     public ISpecifyPropertyPages {
  public:
   // Answers only inside the service: the Filter behind an IBaseFilter of ours.
   static constexpr IID kIID = GUID::Parse("{7C1E3A52-4F0B-4D6A-9E21-5B8D0C6F1A01}");
@@ -52,10 +56,15 @@ class Filter final : public ComObject<IBaseFilter>, public IFileSinkFilter, publ
   HRESULT SetFileName(const char16_t* pszFileName, const AM_MEDIA_TYPE* pmt) override;
   HRESULT Load(const char16_t* pszFileName, const AM_MEDIA_TYPE* pmt) override;
   HRESULT GetCurFile(char16_t** ppszFileName, AM_MEDIA_TYPE* pmt) override;
+  // ISpecifyPropertyPages: the element's properties.
+  HRESULT GetPages(CAUUID* pPages) override;
 
   GstElement* Element() const { return element_.get(); }
   const std::u16string& DefaultName() const { return defaultName_; }
   const std::optional<DeviceOrigin>& Origin() const { return origin_; }
+  // The element whose properties a user edits: for a device's bin holding one element, that
+  // element; else the filter's own.
+  gst::Element PropertyElement() const;
   // The factory the element was made from; empty for bins of our own.
   std::string FactoryName() const;
   std::u16string VendorInfo() const;

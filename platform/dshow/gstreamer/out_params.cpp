@@ -21,6 +21,17 @@ HRESULT PutTaskString(char16_t** out, std::u16string_view text) {
   return S_OK;
 }
 
+HRESULT PutPageIds(CAUUID* out, std::span<const CLSID> pages) {
+  if (!out) return E_POINTER;
+  *out = {0, nullptr};
+  if (pages.empty()) return S_OK;
+  out->pElems = static_cast<GUID*>(CoTaskMemAlloc(pages.size_bytes()));
+  if (!out->pElems) return E_OUTOFMEMORY;
+  std::memcpy(out->pElems, pages.data(), pages.size_bytes());
+  out->cElems = static_cast<std::uint32_t>(pages.size());
+  return S_OK;
+}
+
 std::u16string FromGst(const char* text) { return text ? FromUtf8(text) : std::u16string(); }
 
 }  // namespace tessoma::dshow

@@ -6,6 +6,7 @@
 #include "platform/dshow/gstreamer/filter.h"
 #include "platform/dshow/gstreamer/filter_graph.h"
 #include "platform/dshow/gstreamer/out_params.h"
+#include "platform/dshow/uuids.h"
 
 namespace tessoma::dshow {
 
@@ -35,6 +36,16 @@ gst::Caps Pin::QueryCaps() const {
   return gst::Caps::Adopt(gst_pad_template_get_caps(template_.get()));
 }
 
+gst::Caps Pin::CurrentCaps() const {
+  return pad_ ? gst::Caps::Adopt(gst_pad_get_current_caps(pad_.get())) : gst::Caps();
+}
+
+gst::Caps Pin::TemplateCaps() const {
+  GstPadTemplate* templ = template_ ? template_.get() : pad_ ? GST_PAD_PAD_TEMPLATE(pad_.get()) : nullptr;
+  if (templ) return gst::Caps::Adopt(gst_pad_template_get_caps(templ));
+  return QueryCaps();
+}
+
 ComPtr<Pin> Pin::From(IUnknown* object) {
   ComPtr<Pin> pin;
   if (object) object->QueryInterface(kIID, reinterpret_cast<void**>(pin.put()));
@@ -48,6 +59,8 @@ HRESULT Pin::QueryInterface(const IID& riid, void** ppv) {
     *ppv = static_cast<IPin*>(this);
   } else if (riid == kIID) {
     *ppv = this;
+  } else if (riid == ISpecifyPropertyPages::kIID) {
+    *ppv = static_cast<ISpecifyPropertyPages*>(this);
   } else {
     return E_NOINTERFACE;
   }
@@ -75,6 +88,11 @@ HRESULT Pin::QueryDirection(PIN_DIRECTION* pPinDir) {
 }
 
 HRESULT Pin::QueryId(char16_t** id) { return PutTaskString(id, Id()); }
+
+HRESULT Pin::GetPages(CAUUID* pPages) {
+  static constexpr CLSID kPages[] = {CLSID_PinPropertyPage};
+  return PutPageIds(pPages, kPages);
+}
 
 PIN_DIRECTION Pin::Direction() const {
   GstPadDirection d = pad_ ? GST_PAD_DIRECTION(pad_.get()) : GST_PAD_TEMPLATE_DIRECTION(template_.get());

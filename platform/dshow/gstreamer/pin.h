@@ -1,5 +1,6 @@
 // Pin: one pad of a filter's element seen as IPin, or the free pin of a request template
 // (a tee's next output, a muxer's next input) whose pad is requested when it is linked.
+// Names its property page, the pad's format, through ISpecifyPropertyPages.
 // Owned by its filter, whose reference count it shares, so a pin keeps its filter alive.
 // User-interface thread.
 #pragma once
@@ -15,7 +16,7 @@ namespace tessoma::dshow {
 
 class Filter;
 
-class Pin final : public IPin {
+class Pin final : public IPin, public ISpecifyPropertyPages {
  public:
   // Answers only inside the service: the Pin behind an IPin of ours.
   static constexpr IID kIID = GUID::Parse("{7C1E3A52-4F0B-4D6A-9E21-5B8D0C6F1A02}");
@@ -37,6 +38,8 @@ class Pin final : public IPin {
   HRESULT ConnectedTo(IPin** ppPin) override;
   HRESULT QueryDirection(PIN_DIRECTION* pPinDir) override;
   HRESULT QueryId(char16_t** id) override;
+  // ISpecifyPropertyPages
+  HRESULT GetPages(CAUUID* pPages) override;
 
   // Null for a free request pin that was not linked yet.
   GstPad* Pad() const { return pad_.get(); }
@@ -48,6 +51,10 @@ class Pin final : public IPin {
   bool IsLinked() const { return pad_ && gst_pad_is_linked(pad_.get()); }
   // What the pin can carry (the template's formats for a free pin).
   gst::Caps QueryCaps() const;
+  // The format agreed on the pad; empty before negotiation and for a free pin.
+  gst::Caps CurrentCaps() const;
+  // The formats of the pad's template; what the pad can carry when it has none.
+  gst::Caps TemplateCaps() const;
   Filter& Owner() const { return owner_; }
   PIN_DIRECTION Direction() const;
   // The pad's name, which identifies the pin on its filter.

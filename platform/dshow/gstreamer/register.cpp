@@ -8,8 +8,10 @@
 #include "platform/dshow.h"
 #include "platform/dshow/gstreamer/device_enumerator.h"
 #include "platform/dshow/gstreamer/element_factories.h"
+#include "platform/dshow/gstreamer/element_property_page.h"
 #include "platform/dshow/gstreamer/filter.h"
 #include "platform/dshow/gstreamer/filter_graph.h"
+#include "platform/dshow/gstreamer/pin_property_page.h"
 #include "platform/dshow/gstreamer/renderer_element.h"
 #include "platform/gst/handle.h"
 
@@ -40,6 +42,8 @@ void RegisterDShowClasses() {
     dshow::RegisterRendererElement();
     CoRegisterClass(CLSID_FilterGraph, &dshow::FilterGraph::CreateInstance);
     CoRegisterClass(CLSID_SystemDeviceEnum, &dshow::DeviceEnumerator::CreateInstance);
+    CoRegisterClass(CLSID_ElementPropertyPage, &dshow::ElementPropertyPage::CreateInstance);
+    CoRegisterClass(CLSID_PinPropertyPage, &dshow::PinPropertyPage::CreateInstance);
     CoAddClassResolver([](const CLSID& clsid) -> std::optional<ClassFactoryFn> {
       gst::ElementFactory factory = FactoryWithClassId(clsid);
       if (!factory) return std::nullopt;

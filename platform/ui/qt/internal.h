@@ -1,5 +1,6 @@
 // Pieces the Qt implementation of the UI service shares: its log category, text
-// conversion, scale-mode factors and the one path every modal message box takes.
+// conversion, scale-mode factors, the one path every modal message box takes and the
+// handlers tests install for the other modal windows.
 // UI thread only.
 #pragma once
 #include <QLoggingCategory>
@@ -44,5 +45,7 @@ QWidget* ModalParent();
 
 // The file dialog handler installed by a test, or none.
 std::shared_ptr<const FileDialogHandler> FileDialogHandlerForTesting();
+// The property frame handler installed by a test, or none.
+std::shared_ptr<const PropertyFrameHandler> PropertyFrameHandlerForTesting();
 
 }  // namespace tessoma

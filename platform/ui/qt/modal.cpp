@@ -21,6 +21,7 @@ namespace {
 // Held by shared pointers so that a handler replaced while it runs lives to its end.
 std::shared_ptr<const MessageBoxHandler> g_messageHandler;
 std::shared_ptr<const FileDialogHandler> g_fileHandler;
+std::shared_ptr<const PropertyFrameHandler> g_frameHandler;
 int g_showModals = 0;
 
 QMessageBox::StandardButton ToQtButton(int answer) {
@@ -142,6 +143,7 @@ bool RunEventHandler(const std::function<void()>& handler) {
 }
 
 std::shared_ptr<const FileDialogHandler> FileDialogHandlerForTesting() { return g_fileHandler; }
+std::shared_ptr<const PropertyFrameHandler> PropertyFrameHandlerForTesting() { return g_frameHandler; }
 
 namespace {
 template <typename H>
@@ -157,6 +159,10 @@ ScopedMessageBoxHandlerForTesting::~ScopedMessageBoxHandlerForTesting() { g_mess
 ScopedFileDialogHandlerForTesting::ScopedFileDialogHandlerForTesting(FileDialogHandler handler)
     : previous_(Install(g_fileHandler, std::move(handler))) {}
 ScopedFileDialogHandlerForTesting::~ScopedFileDialogHandlerForTesting() { g_fileHandler = std::move(previous_); }
+
+ScopedPropertyFrameHandlerForTesting::ScopedPropertyFrameHandlerForTesting(PropertyFrameHandler handler)
+    : previous_(Install(g_frameHandler, std::move(handler))) {}
+ScopedPropertyFrameHandlerForTesting::~ScopedPropertyFrameHandlerForTesting() { g_frameHandler = std::move(previous_); }
 
 ScopedShowModalsForTesting::ScopedShowModalsForTesting() { ++g_showModals; }
 ScopedShowModalsForTesting::~ScopedShowModalsForTesting() { --g_showModals; }

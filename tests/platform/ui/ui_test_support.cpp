@@ -23,8 +23,13 @@ class UiEnvironment final : public ::testing::Environment {
       ADD_FAILURE() << "unexpected file dialog";
       return FileDialogChoice::Cancelled();
     });
+    frames_ = std::make_unique<ScopedPropertyFrameHandlerForTesting>([](const PropertyFrameRecord& r) {
+      ADD_FAILURE() << "unexpected property frame: " << ToQString(r.Title).toStdString();
+      return PropertyFrameClose::Cancel;
+    });
   }
   void TearDown() override {
+    frames_.reset();
     dialogs_.reset();
     boxes_.reset();
   }
@@ -32,6 +37,7 @@ class UiEnvironment final : public ::testing::Environment {
  private:
   std::unique_ptr<ScopedMessageBoxHandlerForTesting> boxes_;
   std::unique_ptr<ScopedFileDialogHandlerForTesting> dialogs_;
+  std::unique_ptr<ScopedPropertyFrameHandlerForTesting> frames_;
 };
 
 [[maybe_unused]] ::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new UiEnvironment);
