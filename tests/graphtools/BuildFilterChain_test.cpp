@@ -41,6 +41,8 @@ struct Unsatisfied {
   std::size_t filtersLeft;  // instances the call leaves in the graph
 };
 
+void PrintTo(const Unsatisfied& c, std::ostream* os) { *os << '"' << ToUtf8(c.filters) << '"'; }
+
 class BuildFilterChainUnsatisfied : public BuildFilterChainTest, public ::testing::WithParamInterface<Unsatisfied> {};
 
 TEST_P(BuildFilterChainUnsatisfied, ReportsTheFirstEntryNotSatisfiedAndKeepsWhatWasAdded) {

@@ -15,10 +15,11 @@ class PageLister final : public ComObject<ISpecifyPropertyPages> {
   HRESULT answer = S_OK;
   std::uint32_t pages = 0;
   HRESULT GetPages(CAUUID* record) override {
+    if (FAILED(answer)) return answer;  // a failed call hands out nothing
     record->cElems = pages;
     record->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID) * (pages ? pages : 1)));
     for (std::uint32_t i = 0; i < pages; ++i) record->pElems[i] = GUID{0x1000u + i, 0, 0, {}};
-    return answer;
+    return S_OK;
   }
 };
 
