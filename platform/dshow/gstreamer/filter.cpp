@@ -76,6 +76,12 @@ bool Filter::QueryExtra(const IID& riid, void** ppv) {
 
 HRESULT Filter::GetClassID(CLSID* pClassID) {
   if (!pClassID) return E_POINTER;
+  // A device's bin comes from the plain "bin" factory; the device is of the class its
+  // property bag names.
+  if (origin_ && origin_->classId != GUID_NULL) {
+    *pClassID = origin_->classId;
+    return S_OK;
+  }
   std::string name = FactoryName();
   if (name.empty() && GST_IS_BIN(element_.get())) {
     // A device's bin is of the class of the element inside it.

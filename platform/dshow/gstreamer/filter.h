@@ -25,6 +25,7 @@ class VideoRenderer;
 struct DeviceOrigin {
   CLSID category;
   std::u16string friendlyName;
+  CLSID classId{};  // the class the device's property bag names; GetClassID reports it
 };
 
 class Filter final : public ComObject<IBaseFilter>,

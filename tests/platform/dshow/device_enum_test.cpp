@@ -70,6 +70,12 @@ TEST_F(dshowDevices, PropertyBagReadsKnownNamesOnly) {
   ASSERT_EQ(clsid->vt, VT_BSTR);
   GUID parsed;
   EXPECT_EQ(CLSIDFromString(clsid->bstrVal, &parsed), S_OK);
+  // The device's filter is of the class its bag names.
+  ComPtr<IBaseFilter> filter = Bind(monikers[0].get());
+  ASSERT_TRUE(filter);
+  CLSID reported{};
+  EXPECT_EQ(filter->GetClassID(&reported), S_OK);
+  EXPECT_EQ(StringFromGUID(reported), StringFromGUID(parsed));
   EXPECT_EQ(bag->Read(u"Colour", unknown.get(), nullptr), E_PROPERTY_NOT_FOUND);
   EXPECT_EQ(unknown->vt, VT_EMPTY);
   typed->vt = VT_I4;

@@ -21,6 +21,12 @@ TEST_F(dshowVirtualCamera, ListedRenderedAndRunningWithItsDefaultSize) {
   ComPtr<IMediaControl> graph = NewGraph();
   ComPtr<IFilterInfo> camera = AddCamera(graph.get(), *index);
   ASSERT_TRUE(camera);
+  // Of the class of its source element, as its property bag says.
+  ComPtr<IUnknown> filter;
+  ASSERT_EQ(camera->get_Filter(filter.put()), S_OK);
+  CLSID clsid{};
+  EXPECT_EQ(filter.As<IBaseFilter>()->GetClassID(&clsid), S_OK);
+  EXPECT_EQ(clsid, FilterClassIdForFactory(u"tessomavcamsrc"));
   auto pins = Pins(camera.get());
   ASSERT_EQ(pins.size(), 1u);
   EXPECT_EQ(ReadText([&](BSTR* b) { return pins[0]->get_Name(b); }), u"Capture");
