@@ -9,28 +9,6 @@ namespace tessoma {
 
 namespace {
 
-// Walks the collection's enumerator item by item, so items before a failing one are used.
-template <typename T, typename F>
-void ForEachItem(IUnknown* collection, F&& use) {
-  HRESULT hr = S_OK;
-  ComPtr<IAMCollection> amc = ComPtr<IUnknown>(RequireObject(collection)).As<IAMCollection>(&hr);
-  RaiseIfFailed(hr);
-  ComPtr<IUnknown> unknown;
-  RaiseIfFailed(amc->get__NewEnum(unknown.put()));
-  ComPtr<IEnumVARIANT> walker = unknown.As<IEnumVARIANT>(&hr);
-  RaiseIfFailed(hr);
-  for (;;) {
-    RawVariant item;
-    std::uint32_t fetched = 0;
-    hr = walker->Next(1, item.get(), &fetched);
-    RaiseIfFailed(hr);
-    if (hr != S_OK || fetched == 0) return;
-    ComPtr<T> typed = Variant::FromRaw(*item.get()).AsObject().As<T>(&hr);
-    RaiseIfFailed(hr);
-    use(typed.get());
-  }
-}
-
 // Clear, then one entry per item whose ItemData is the item's position in the collection;
 // the top entry is selected at the end. A failing step ends the fill quietly.
 template <typename T>
@@ -39,8 +17,9 @@ void FillList(IUnknown* list, IMediaControl* graph, HRESULT (IMediaControl::*col
   try {
     CallMember(list, u"Clear", DISPATCH_METHOD);
     ComPtr<IUnknown> items = ReadObject<IUnknown>(RequireObject(graph), collection);
-    ForEachItem<T>(items.get(), [&](T* item) {
-      const std::u16string name = ReadText(item, &T::get_Name);
+    // Item by item, so the entries before a failing item stay in the list.
+    RaiseIfFailed(ForEachCollectionItem<T>(items.get(), [&](const ComPtr<T>& item) {
+      const std::u16string name = ReadText(item.get(), &T::get_Name);
       if (insertAtTop)
         CallMember(list, u"AddItem", DISPATCH_METHOD, {Variant(name), Variant(std::int32_t{0})});
       else
@@ -48,7 +27,7 @@ void FillList(IUnknown* list, IMediaControl* graph, HRESULT (IMediaControl::*col
       const Variant newIndex = CallMember(list, u"NewIndex", DISPATCH_PROPERTYGET);
       const std::int32_t count = CallMember(list, u"ListCount", DISPATCH_PROPERTYGET).AsInt32();
       PutMember(list, u"ItemData", {newIndex}, Variant(count - 1));
-    });
+    }));
     if (CallMember(list, u"ListCount", DISPATCH_PROPERTYGET).AsInt32() != 0)
       PutMember(list, u"ListIndex", {}, Variant(std::int32_t{0}));
   } catch (const RaisedError&) {

@@ -10,10 +10,11 @@
 
 namespace tessoma {
 
-// Walks the collection's enumerator; an item without interface T fails with E_NOINTERFACE.
-template <typename T>
-[[nodiscard]] HRESULT CollectionItems(IUnknown* collection, std::vector<ComPtr<T>>& items) {
-  items.clear();
+// Walks the collection's enumerator, handing each item as T to use(ComPtr<T>) before the next
+// is fetched, so the items before a failing one have been used; an item without interface T
+// fails with E_NOINTERFACE. An exception from use passes through.
+template <typename T, typename Use>
+[[nodiscard]] HRESULT ForEachCollectionItem(IUnknown* collection, Use&& use) {
   if (!collection) return E_POINTER;
   ComPtr<IAMCollection> amc;
   HRESULT hr = collection->QueryInterface(IAMCollection::kIID, amc.put_void());
@@ -32,8 +33,15 @@ template <typename T>
     ComPtr<T> typed;
     if (!item->punkVal) return E_POINTER;
     if (FAILED(hr = item->punkVal->QueryInterface(kIidOf<T>, typed.put_void()))) return hr;
-    items.push_back(std::move(typed));
+    use(std::move(typed));
   }
+}
+
+// All items as T, in collection order; on a failure the items read so far.
+template <typename T>
+[[nodiscard]] HRESULT CollectionItems(IUnknown* collection, std::vector<ComPtr<T>>& items) {
+  items.clear();
+  return ForEachCollectionItem<T>(collection, [&](ComPtr<T> item) { items.push_back(std::move(item)); });
 }
 
 // The same, raising a failure as its HRESULT.

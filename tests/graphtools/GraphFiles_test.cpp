@@ -9,6 +9,7 @@
 #include "platform/storage.h"
 #include "tests/platform/dshow/dshow_fixture.h"
 #include "tests/support/RaisedNumber.h"
+#include "tests/support/StreamBytes.h"
 #include "tests/support/clsCameraTestAccess.h"
 
 namespace tessoma::testing {
@@ -86,17 +87,9 @@ TEST_F(GraphFilesTest, TheFileHoldsTheGraphStreamWrittenByTheGraphManager) {
   ASSERT_EQ(CreateStreamOnMemory(direct.put()), S_OK);
   ASSERT_EQ(graph.As<IPersistStream>()->Save(direct.get(), 0), S_OK);
 
-  auto bytes = [](IStream* s) {
-    std::string all;
-    EXPECT_EQ(s->Seek(0, STREAM_SEEK_SET, nullptr), S_OK);
-    char chunk[4096];
-    std::uint32_t got = 0;
-    while (SUCCEEDED(s->Read(chunk, sizeof chunk, &got)) && got > 0) all.append(chunk, got);
-    return all;
-  };
-  const std::string saved = bytes(inFile.get());
+  const std::string saved = ReadAll(inFile.get());
   EXPECT_FALSE(saved.empty());
-  EXPECT_EQ(saved, bytes(direct.get()));
+  EXPECT_EQ(saved, ReadAll(direct.get()));
 }
 
 TEST_F(GraphFilesTest, SavingReplacesAnExistingFile) {

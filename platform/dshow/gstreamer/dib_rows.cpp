@@ -49,7 +49,6 @@ bool DibRows::Prepare(const GstVideoInfo& in, const GstVideoInfo& out) {
   const int parts = parallel::MaxParts();
   const bool banded = parts > 1 && std::int64_t{width} * height >= kBandedPixels && RowsIndependent(in);
   if (!banded) {
-    bandRows_ = 0;
     // One thread: the converter's own threads give other pixels than one pass for some
     // formats with vertically shared chroma (NV12 among them).
     bands_.emplace_back(gst_video_converter_new(
@@ -58,9 +57,9 @@ bool DibRows::Prepare(const GstVideoInfo& in, const GstVideoInfo& out) {
     bands_.clear();
     return false;
   }
-  bandRows_ = ((height + parts - 1) / parts + kBandAlign - 1) / kBandAlign * kBandAlign;
-  for (int y = 0; y < height; y += bandRows_) {
-    const int rows = std::min(bandRows_, height - y);
+  const int bandRows = ((height + parts - 1) / parts + kBandAlign - 1) / kBandAlign * kBandAlign;
+  for (int y = 0; y < height; y += bandRows) {
+    const int rows = std::min(bandRows, height - y);
     // Each band writes only its own rows: no border is filled around them.
     bands_.emplace_back(gst_video_converter_new(
         &in, &out,
@@ -89,10 +88,7 @@ bool DibRows::Write(const GstVideoFrame* source, std::uint8_t* rows) {
   std::lock_guard guard(lock_);
   if (!Prepare(in, out)) return false;
   auto* input = const_cast<GstVideoFrame*>(source);  // the converter only reads it
-  if (bandRows_ == 0) {
-    gst_video_converter_frame(bands_.front().get(), input, dib.get());
-    return true;
-  }
+  // A single converter runs on this thread.
   parallel::RunBatch(static_cast<int>(bands_.size()), [&](int i) {
     gst_video_converter_frame(bands_[static_cast<std::size_t>(i)].get(), input, dib.get());
   });

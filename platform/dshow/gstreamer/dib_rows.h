@@ -29,7 +29,6 @@ class DibRows final {
   std::mutex lock_;
   GstVideoInfo input_{};
   std::vector<Converter> bands_;  // one per band; a single one when not banded
-  int bandRows_ = 0;              // 0: not banded
 };
 
 }  // namespace tessoma::dshow

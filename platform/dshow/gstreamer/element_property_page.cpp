@@ -4,6 +4,7 @@
 #include "platform/com/text.h"
 #include "platform/dshow/gstreamer/element_properties.h"
 #include "platform/dshow/gstreamer/filter.h"
+#include "platform/dshow/gstreamer/page_objects.h"
 
 namespace tessoma::dshow {
 
@@ -15,15 +16,7 @@ HRESULT ElementPropertyPage::CreateInstance(const IID& riid, void** ppv) {
 }
 
 bool ElementPropertyPage::Attach(std::span<IUnknown* const> objects) {
-  for (IUnknown* object : objects) {
-    ComPtr<Filter> filter = Filter::From(object);
-    if (!filter) {
-      filters_.clear();
-      return false;
-    }
-    filters_.push_back(std::move(filter));
-  }
-  return true;
+  return TakePageObjects(objects, &filters_);
 }
 
 void ElementPropertyPage::Detach() { filters_.clear(); }

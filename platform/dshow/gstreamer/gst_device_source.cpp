@@ -10,6 +10,12 @@ namespace tessoma::dshow {
 namespace {
 constexpr char kCapturePinName[] = "Capture";
 constexpr char kAudioRendererPinName[] = "Audio Input pin (rendered)";
+
+// The class of the filter made from the element's factory.
+CLSID ClassOf(GstElement* element) {
+  GstElementFactory* factory = element ? gst_element_get_factory(element) : nullptr;
+  return factory ? FilterClassIdForFactory(FromGst(GST_OBJECT_NAME(factory))) : GUID_NULL;
+}
 }  // namespace
 
 GstDeviceSource::GstDeviceSource(const CLSID& category, gst::Device device)
@@ -41,8 +47,7 @@ std::optional<std::u16string> GstDeviceSource::Property(std::u16string_view name
 CLSID GstDeviceSource::ClassId() const {
   // The element the device makes tells its factory; making one is cheap and opens nothing.
   gst::Element element = gst::Element::Ref(gst_device_create_element(device_.get(), nullptr));
-  GstElementFactory* factory = element ? gst_element_get_factory(element.get()) : nullptr;
-  return factory ? FilterClassIdForFactory(FromGst(GST_OBJECT_NAME(factory))) : GUID_NULL;
+  return ClassOf(element.get());
 }
 
 HRESULT GstDeviceSource::CreateFilter(ComPtr<Filter>* filter) const {
@@ -56,11 +61,12 @@ HRESULT GstDeviceSource::CreateFilter(ComPtr<Filter>* filter) const {
   GST_OBJECT_UNLOCK(element.get());
   if (!target) return E_FAIL;
 
+  const CLSID classId = ClassOf(element.get());
   gst::Element bin = gst::Element::Ref(gst_bin_new(nullptr));
   gst_bin_add(GST_BIN(bin.get()), element.get());
   GstPad* ghost = gst_ghost_pad_new(isSource ? kCapturePinName : kAudioRendererPinName, target.get());
   gst_element_add_pad(bin.get(), ghost);
-  *filter = Filter::Create(std::move(bin), FriendlyName(), DeviceOrigin{Category(), FriendlyName(), ClassId()});
+  *filter = Filter::Create(std::move(bin), FriendlyName(), DeviceOrigin{Category(), FriendlyName(), classId});
   return *filter ? S_OK : E_FAIL;
 }
 

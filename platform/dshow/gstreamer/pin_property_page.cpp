@@ -3,6 +3,7 @@
 #include "platform/com/classtable.h"
 #include "platform/dshow/gstreamer/filter.h"
 #include "platform/dshow/gstreamer/out_params.h"
+#include "platform/dshow/gstreamer/page_objects.h"
 #include "platform/dshow/gstreamer/pin.h"
 #include "platform/gst/handle.h"
 
@@ -45,15 +46,7 @@ HRESULT PinPropertyPage::CreateInstance(const IID& riid, void** ppv) {
 }
 
 bool PinPropertyPage::Attach(std::span<IUnknown* const> objects) {
-  for (IUnknown* object : objects) {
-    ComPtr<Pin> pin = Pin::From(object);
-    if (!pin) {
-      pins_.clear();
-      return false;
-    }
-    pins_.push_back(std::move(pin));
-  }
-  return true;
+  return TakePageObjects(objects, &pins_);
 }
 
 void PinPropertyPage::Detach() { pins_.clear(); }

@@ -23,6 +23,7 @@
 #include "platform/com/text.h"
 #include "platform/storage.h"
 #include "platform/storage/gsf_handle.h"
+#include "tests/support/StreamBytes.h"
 
 namespace tessoma::testing {
 
@@ -44,15 +45,6 @@ inline std::string Pattern(std::size_t size, unsigned seed = 1) {
     c = static_cast<char>(x);
   }
   return out;
-}
-
-inline std::string ReadAll(IStream* stream) {
-  std::string all;
-  EXPECT_EQ(stream->Seek(0, STREAM_SEEK_SET, nullptr), S_OK);
-  char chunk[1000];
-  std::uint32_t got = 0;
-  while (SUCCEEDED(stream->Read(chunk, sizeof chunk, &got)) && got > 0) all.append(chunk, got);
-  return all;
 }
 
 inline void WriteAll(IStream* stream, const std::string& bytes) {
