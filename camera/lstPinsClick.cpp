@@ -1,5 +1,5 @@
 // clsCamera::lstPinsClick: picks the capture pin of the camera filter and describes it.
-#include "camera/PropertyReads.h"
+#include "graphtools/PropertyReads.h"
 #include "camera/clsCamera.h"
 
 namespace tessoma {
