@@ -1,9 +1,9 @@
 // clsCamera::StartCamera: adds a video input device to the graph, renders its capture pin
 // into the host window and runs the graph.
-#include "graphtools/PropertyReads.h"
 #include "camera/RaiseGraphFailure.h"
 #include "camera/clsCamera.h"
 #include "discovery/DeviceCategories.h"
+#include "graphtools/PropertyReads.h"
 #include "platform/ui.h"
 
 namespace tessoma {

@@ -42,9 +42,13 @@ std::int32_t clsCamera::GraphState(const std::int32_t& msTimeOut) {
 
 // ---- The graph tools and discovery procedures, on this camera's graph and call record ----
 
-void clsCamera::RefreshRegFilters(ComPtr<IUnknown> lstRegFilters) { tessoma::RefreshRegFilters(lstRegFilters.get(), objGraph.get()); }
+void clsCamera::RefreshRegFilters(ComPtr<IUnknown> lstRegFilters) {
+  tessoma::RefreshRegFilters(lstRegFilters.get(), objGraph.get());
+}
 
-void clsCamera::RefreshFilters(ComPtr<IUnknown> lstFilters) { tessoma::RefreshFilters(lstFilters.get(), objGraph.get()); }
+void clsCamera::RefreshFilters(ComPtr<IUnknown> lstFilters) {
+  tessoma::RefreshFilters(lstFilters.get(), objGraph.get());
+}
 
 void clsCamera::lstPinsDblClick(OAHWND hWnd) { ShowPinPropertyPage(objCapturePin.get(), hWnd, *udtCall); }
 
@@ -86,7 +90,8 @@ std::u16string clsCamera::BStrFromLPWStr(std::intptr_t& lpWStr, VARIANT_BOOL Cle
   return tessoma::BStrFromLPWStr(lpWStr, CleanupLPWStr);
 }
 
-VARIANT_BOOL clsCamera::CheckForFileSinkAndSetFileName(ComPtr<IUnknown> Flt, const std::optional<std::u16string>& FileName) {
+VARIANT_BOOL clsCamera::CheckForFileSinkAndSetFileName(ComPtr<IUnknown> Flt,
+                                                       const std::optional<std::u16string>& FileName) {
   return tessoma::CheckForFileSinkAndSetFileName(std::move(Flt), FileName, *udtCall);
 }
 

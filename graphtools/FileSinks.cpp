@@ -18,8 +18,9 @@ VARIANT_BOOL CheckForFileSinkAndSetFileName(ComPtr<IUnknown> Flt, const std::opt
                                             udtCallRecord& call) {
   ComPtr<IUnknown> sink = CastToUnkByIID(std::move(Flt), kFileSinkIID);
   // Addresses travel as 64-bit values on this platform; no media type is given.
-  const Variant result = vtblCall(Address(sink), kSetFileNameSlot,
-                                  {Variant::FromPointer(FileName ? FileName->c_str() : nullptr), Variant::FromPointer(nullptr)}, call);
+  const Variant result = vtblCall(
+      Address(sink), kSetFileNameSlot,
+      {Variant::FromPointer(FileName ? FileName->c_str() : nullptr), Variant::FromPointer(nullptr)}, call);
   return ToVariantBool(result.AsInt32() == 0);
 }
 

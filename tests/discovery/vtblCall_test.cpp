@@ -77,7 +77,8 @@ TEST_F(VtblCallTest, PassesAllThirtyTwoArgumentsAndRefusesThirtyThree) {
 
 TEST_F(VtblCallTest, SlotWhoseOffsetOverflowsRaisesSix) {
   auto obj = MakeCom<Wide>();
-  EXPECT_EQ(RaisedNumber([&] { camera.vtblCall(reinterpret_cast<std::intptr_t>(static_cast<IWide*>(obj.get())), 0x7FFFFFFF); }), err::kOverflow);
+  const auto p = reinterpret_cast<std::intptr_t>(static_cast<IWide*>(obj.get()));
+  EXPECT_EQ(RaisedNumber([&] { camera.vtblCall(p, 0x7FFFFFFF); }), err::kOverflow);
 }
 
 TEST_F(VtblCallTest, ArgumentTypeTheCallCannotPassRaisesWithItsDescription) {
