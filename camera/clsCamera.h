@@ -77,6 +77,19 @@ class clsCamera final {
   // example after the camera was unplugged. Empty without a graph or while nothing failed;
   // cleared when the graph is stopped.
   [[nodiscard]] std::u16string GraphErrorText() const;
+  // Whether that failure is a camera another program holds, which may come free again.
+  [[nodiscard]] bool CameraBusy() const;
+  // Frames the preview has received since StartCamera rendered it; a running graph whose
+  // count stands still shows no moving picture. 0 without a graph.
+  [[nodiscard]] std::uint64_t FramesArrived() const;
+  // Lets go of the camera: stops the graph, takes its video window out of the host window
+  // and hides it, and releases every reference into the graph. Never fails; afterwards the
+  // object has no graph until InitializeNew.
+  void CloseCamera();
+  // The frame size StartCamera asks the camera for on its capture pin before rendering;
+  // 0 by 0 (the default) leaves it to the camera. A size the camera does not offer makes
+  // StartCamera raise VFW_E_INVALIDMEDIATYPE with the offered sizes in the description.
+  void SetCaptureSize(std::int32_t width, std::int32_t height);
 
  private:
   friend struct clsCameraTestAccess;
@@ -101,6 +114,9 @@ class clsCamera final {
   ComPtr<IVideoWindow> objVideoWindow;
   double dblAspect = 0;
   std::unique_ptr<udtCallRecord> udtCall;
+  // Beyond the object's fields: the size asked for at start (0: the camera's own).
+  std::int32_t lngCaptureWidth = 0;
+  std::int32_t lngCaptureHeight = 0;
 };
 
 }  // namespace tessoma

@@ -1,6 +1,6 @@
 // The platform's user-interface service: the application and its App object, forms with
 // picture boxes and command buttons, message boxes, the error boundary of event handlers,
-// the open and save dialogs, and the clock. Built on Qt 6 Widgets; no toolkit type shows
+// the open and save dialogs, timers, and the clock. Built on Qt 6 Widgets; no toolkit type shows
 // here. UI thread only, except the clock.
 #pragma once
 #include "platform/ui/application.h"
@@ -11,4 +11,5 @@
 #include "platform/ui/form.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/picturebox.h"
+#include "platform/ui/timer.h"
 #include "platform/ui/types.h"

@@ -95,9 +95,10 @@ void VideoRenderer::BuildWindowBranch(GstBin* bin, GstElement* tee) {
   // A slow window drops frames rather than hold up the kept frame.
   g_object_set(queue.get(), "max-size-buffers", 2u, "max-size-bytes", 0u, "max-size-time", guint64{0}, nullptr);
   gst_util_set_object_arg(G_OBJECT(queue.get()), "leaky", "downstream");
-  if (scale) g_object_set(scale.get(), "add-borders", FALSE, nullptr);  // the picture fills the window
+  // The picture keeps its shape: black bars fill what it leaves of the window.
+  if (scale) g_object_set(scale.get(), "add-borders", TRUE, nullptr);
   SetIfPresent(sink.get(), "handle-events", FALSE);  // the host window gets the input
-  SetIfPresent(sink.get(), "force-aspect-ratio", FALSE);
+  SetIfPresent(sink.get(), "force-aspect-ratio", TRUE);
 
   gst_bin_add_many(bin, queue.get(), convert.get(), sink.get(), nullptr);
   if (scale) gst_bin_add_many(bin, scale.get(), size.get(), nullptr);
@@ -201,6 +202,7 @@ GstFlowReturn VideoRenderer::OnNewPreroll(GstAppSink* sink, gpointer self) {
 
 void VideoRenderer::Keep(gst::Sample sample) {
   if (!sample) return;
+  framesArrived_.fetch_add(1, std::memory_order_relaxed);
   std::lock_guard guard(lock_);
   latest_ = std::move(sample);
 }

@@ -9,11 +9,14 @@
 //   unless drawing off screen, queue -> [videoscale -> capsfilter at the window's size]
 //   -> videoconvert -> window sink, which GstVideoOverlay points at the native window.
 // The scaler is there for sinks that do not scale (ximagesink); a GL sink scales itself.
+// Either way the picture keeps its aspect inside the window, with black bars beside or
+// above and below it where the window's shape differs.
 #pragma once
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -58,6 +61,8 @@ class VideoRenderer final {
   const std::string& WindowSinkName() const { return windowSinkName_; }
   // Frames the window sink has drawn since it was made.
   std::uint64_t FramesDrawn() const;
+  // Frames that reached the renderer since it was made (kept, whether drawn or not).
+  std::uint64_t FramesArrived() const { return framesArrived_.load(std::memory_order_relaxed); }
 
  private:
   void BuildWindowBranch(GstBin* bin, GstElement* tee);
@@ -77,6 +82,7 @@ class VideoRenderer final {
   mutable std::mutex lock_;
   mutable std::condition_variable sizeKnown_;
   std::optional<VideoSize> size_;
+  std::atomic<std::uint64_t> framesArrived_{0};
   gst::Sample latest_;  // as it came, so frames cost nothing until an image is asked for
   mutable DibRows dibRows_;  // frames of other formats turned into the DIB's rows
 

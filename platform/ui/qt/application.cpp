@@ -8,6 +8,7 @@
 #include <optional>
 #include <cstdlib>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include "platform/com/error.h"
 #include "platform/com/text.h"
@@ -79,6 +80,17 @@ Application::~Application() {
 int Application::Run() { return QApplication::exec(); }
 
 bool Application::Exists() { return g_application != nullptr; }
+
+std::u16string Application::DisplayProblem() {
+  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return {};
+  const QByteArray display = qgetenv("DISPLAY");
+  if (display.isEmpty()) return u"no display: DISPLAY is not set";
+  xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+  const int error = xcb_connection_has_error(connection);
+  xcb_disconnect(connection);
+  if (error) return u"no display: cannot connect to the X display \"" + FromUtf8(display.toStdString()) + u"\"";
+  return {};
+}
 
 void DoEvents() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
