@@ -27,6 +27,8 @@ TEST_F(dshowDeviceNotification, UnplugAndReplugAreEachReportedSoon) {
   ASSERT_TRUE(watch.Watching());
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the arrivals at the start settle
   const std::uint64_t before = watch.Changes();
+  // Listing the devices meanwhile, as a window looking for its camera does, takes nothing away.
+  ASSERT_FALSE(Monikers(CLSID_VideoInputDeviceCategory).empty());
 
   state.Set("unplugged");
   const auto unplugged = std::chrono::steady_clock::now();
