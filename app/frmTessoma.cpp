@@ -135,11 +135,19 @@ void frmTessoma::StartPreview(bool atLoad) {
   std::u16string name;
   std::int32_t count = 0;
   const std::optional<std::int32_t> index = FindCamera(&name, &count);
-  if (!index && !(atLoad && count == 0)) {
+  if (!index && !atLoad) {
+    // Still not there: the notice and what a click answers stay as they are, unless the
+    // camera was there and failing until now.
+    if (outage_ == Outage::Busy || outage_ == Outage::Failed || outage_ == Outage::Stalled)
+      EnterOutage(Outage::Gone, name, {});
+    nextTry_ = Clock::now() + kSearchInterval;
+    return;
+  }
+  if (!index && count > 0) {
     // Asked for a camera that is not there: nothing to start, only to wait for.
     if (name.empty()) name = FromUtf8(std::to_string(options_.DeviceIndex.value_or(0)));
-    if (atLoad) MsgBox(u"未找到摄像机: " + name);
-    EnterOutage(count == 0 ? Outage::NoCamera : Outage::Gone, name, {});
+    MsgBox(u"未找到摄像机: " + name);
+    EnterOutage(Outage::Gone, name, {});
     return;
   }
 
@@ -264,8 +272,6 @@ void frmTessoma::WatchCamera() {
   if (changes == deviceChanges_ && now < nextTry_) return;
   deviceChanges_ = changes;
   StartPreview(false);
-  if (state_ == State::Outage && outage_ != Outage::Busy && outage_ != Outage::Failed && outage_ != Outage::Stalled)
-    nextTry_ = now + kSearchInterval;
 }
 
 void frmTessoma::Command3_Click() {

@@ -305,6 +305,8 @@ TEST_F(FrmTessomaCameraFaultsTest, UnpluggedCameraIsNoticedInPictureOneAndTheRep
 
   state.Set("unplugged");
   ASSERT_TRUE(WaitUntil([&] { return !w->Previewing(); }, std::chrono::seconds(3)));
+  // The device monitor's report of the removal comes too; it changes nothing.
+  WaitUntil([] { return false; }, std::chrono::milliseconds(700));
   const std::u16string notice = w->Picture1.PrintedText();
   EXPECT_TRUE(Contains(notice, u"摄像机已断开: Tessoma Virtual Camera")) << ToUtf8(notice);
   EXPECT_TRUE(Contains(notice, u"was disconnected.")) << ToUtf8(notice);
