@@ -2,7 +2,7 @@
 // a filter or pin shown in the platform's modal property frame.
 #include "camera/PropertyReads.h"
 #include "camera/clsCamera.h"
-#include "platform/ole/property_frame.h"
+#include "platform/ui/property_frame.h"
 
 namespace tessoma {
 
