@@ -35,6 +35,13 @@ struct StructureTraits : PointerTraits<GstStructure> {
   static void Close(GstStructure* p) { gst_structure_free(p); }
 };
 
+// A clock's single-shot or periodic entry.
+struct ClockIdTraits {
+  using Type = GstClockID;
+  static constexpr Type Invalid() { return nullptr; }
+  static void Close(Type id) { gst_clock_id_unref(id); }
+};
+
 struct IteratorTraits : PointerTraits<GstIterator> {
   static void Close(GstIterator* p) { gst_iterator_free(p); }
 };
@@ -65,6 +72,7 @@ using Error = glib::Error;
 using String = glib::String;
 using ParamSpecArray = Handle<glib::FreeTraits<GParamSpec*>>;
 using Iterator = Handle<IteratorTraits>;
+using ClockId = Handle<ClockIdTraits>;
 using Checksum = Handle<ChecksumTraits>;
 using Structure = Handle<StructureTraits>;
 using FeatureList = Handle<FeatureListTraits>;
