@@ -116,7 +116,7 @@ std::unique_ptr<DibSurface> DibSurface::Create(const BITMAPINFO* pbmi, std::uint
   s->stride_ = static_cast<std::size_t>(stride);
   s->sizeImage_ = static_cast<std::size_t>(total);
   // calloc: large blocks come straight from the kernel, already zero, without a pass over them.
-  s->bits_.reset(static_cast<std::uint8_t*>(std::calloc(s->sizeImage_, 1)));
+  s->bits_ = UniqueMalloc<std::uint8_t>::Adopt(static_cast<std::uint8_t*>(std::calloc(s->sizeImage_, 1)));
   if (!s->bits_) return nullptr;
   s->header_ = h;
   s->header_.biSizeImage = static_cast<std::uint32_t>(total);

@@ -1,7 +1,10 @@
-// Handle traits for POSIX resources: file descriptors and folder streams. Any thread.
+// Handle traits for POSIX resources: file descriptors, malloc'd blocks and folder streams.
+// Any thread.
 #pragma once
 #include <dirent.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/handle/handle.h"
 
@@ -15,6 +18,14 @@ struct FdTraits {
   static void Close(Type fd) { (void)::close(fd); }
 };
 using UniqueFd = Handle<FdTraits>;
+
+// Blocks from malloc, calloc or a C call that allocates its result (getcwd, realpath).
+template <typename T>
+struct MallocTraits : PointerTraits<T> {
+  static void Close(T* p) { std::free(p); }
+};
+template <typename T>
+using UniqueMalloc = Handle<MallocTraits<T>>;
 
 struct DirTraits : PointerTraits<DIR> {
   static void Close(DIR* d) { (void)::closedir(d); }
