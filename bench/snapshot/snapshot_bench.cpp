@@ -24,6 +24,8 @@
 
 #include "camera/clsCamera.h"
 #include "platform/gdi.h"
+#include "platform/gdiplus/turbojpeg_handle.h"
+#include "platform/handle/posix.h"
 #include "platform/ole.h"
 #include "platform/os.h"
 #include "tests/support/clsCameraTestAccess.h"
@@ -90,27 +92,24 @@ std::unique_ptr<clsCamera> StartAt(const Size& size) {
 // The floor: TurboJPEG straight from the section's BGRx rows as they lie, then the file.
 class Floor final {
  public:
-  Floor() : tj_(tjInitCompress()) {}
-  ~Floor() { tjDestroy(tj_); }
-  Floor(const Floor&) = delete;
-  Floor& operator=(const Floor&) = delete;
+  Floor() : tj_(gdiplus::TjHandle::Adopt(tjInitCompress())) {}
 
   bool Encode(const DIBSECTION& ds, const fs::path& path) {
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
     const int flags = ds.dsBmih.biHeight > 0 ? TJFLAG_BOTTOMUP : 0;
-    if (tjCompress2(tj_, static_cast<const unsigned char*>(ds.dsBm.bmBits), ds.dsBm.bmWidth, ds.dsBm.bmWidthBytes,
+    if (tjCompress2(tj_.get(), static_cast<const unsigned char*>(ds.dsBm.bmBits), ds.dsBm.bmWidth, ds.dsBm.bmWidthBytes,
                     ds.dsBm.bmHeight, TJPF_BGRX, &jpeg, &size, TJSAMP_420, 80, flags) != 0)
       return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    bool ok = fd >= 0 && ::write(fd, jpeg, size) == static_cast<ssize_t>(size);
-    if (fd >= 0) ok = ::close(fd) == 0 && ok;
-    tjFree(jpeg);
+    auto owned = gdiplus::TjBuffer::Adopt(jpeg);
+    auto fd = UniqueFd::Adopt(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    bool ok = fd && ::write(fd.get(), jpeg, size) == static_cast<ssize_t>(size);
+    if (fd) ok = ::close(fd.release()) == 0 && ok;  // close's report counts, as the platform's does
     return ok;
   }
 
  private:
-  tjhandle tj_;
+  gdiplus::TjHandle tj_;
 };
 
 // The DIB section of a picture: the frame SaveAsJpg stored.
