@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -473,6 +474,35 @@ TEST_F(vcamMode, UltraHdFramesAtTheNegotiatedRate) {
     EXPECT_EQ(apart % (GST_SECOND / 5), 0u);
     EXPECT_GE(apart, GST_SECOND / 5);
   }
+}
+
+// Compressed frames vary in size but still come from the fixed ring: the same few buffers
+// again and again, each trimmed to its JPEG (which starts and ends as one).
+TEST_F(vcamMode, MjpegFramesComeFromTheFixedRing) {
+  ObjectPtr<GstElement> pipeline(gst_pipeline_new(nullptr));
+  GstElement* camera = gst_element_factory_make("tessomavcamsrc", nullptr);
+  GstElement* sink = gst_element_factory_make("appsink", nullptr);
+  g_autoptr(GstCaps) jpeg = gst_caps_from_string("image/jpeg,width=1280,height=720");
+  g_object_set(sink, "caps", jpeg, "sync", FALSE, "max-buffers", 1u, nullptr);
+  gst_bin_add_many(GST_BIN(pipeline.get()), camera, sink, nullptr);
+  ASSERT_TRUE(gst_element_link(camera, sink));
+  ASSERT_NE(gst_element_set_state(pipeline.get(), GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+  std::set<GstBuffer*> seen;
+  for (int i = 0; i < 24; ++i) {
+    SamplePtr frame(gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 3 * GST_SECOND));
+    ASSERT_TRUE(frame) << "no frame " << i;
+    GstBuffer* buf = gst_sample_get_buffer(frame.get());
+    seen.insert(buf);
+    GstMapInfo map;
+    ASSERT_TRUE(gst_buffer_map(buf, &map, GST_MAP_READ));
+    ASSERT_GT(map.size, 1000u);
+    EXPECT_LT(map.size, 1280u * 720u);
+    EXPECT_TRUE(map.data[0] == 0xFF && map.data[1] == 0xD8 && map.data[map.size - 2] == 0xFF &&
+                map.data[map.size - 1] == 0xD9);
+    gst_buffer_unmap(buf, &map);
+  }
+  EXPECT_LE(seen.size(), 10u);
+  gst_element_set_state(pipeline.get(), GST_STATE_NULL);
 }
 
 double mean_of(const Gray& g) {
