@@ -1,20 +1,20 @@
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <gst/app/gstappsink.h>
-#include <gst/gst.h>
-#include <turbojpeg.h>
-
-#include <algorithm>
-#include <array>
 
 #include "platform/gdi.h"
 #include "platform/ole.h"
 #include "support/CameraFixture.h"
 #include "support/VirtualCameraState.h"
+#include "tests/platform/gdiplus/jpeg_file.h"
+#include "tests/support/RaisedNumber.h"
 
 namespace tessoma {
 namespace {
@@ -48,12 +48,7 @@ TEST_F(SnapTest, WithoutGraphGivesNoPictureAndTwoHundredAndWritesNothing) {
 
 TEST_F(SnapTest, NeverStartedGraphHasNoVideoToAskAndRaisesObjectNotSet) {
   clsCamera camera;
-  try {
-    camera.Snap();
-    FAIL();
-  } catch (const RaisedError& e) {
-    EXPECT_EQ(e.Number(), err::kObjectNotSet);
-  }
+  EXPECT_EQ(RaisedNumber([&] { camera.Snap(); }), err::kObjectNotSet);
 }
 
 TEST_F(SnapTest, GivesThePictureOfTheFrameAndRunsAgain) {
@@ -124,16 +119,11 @@ TEST_F(SnapTest, SaveAsJpgWritesTheFrameAndReturnsTheSamePicture) {
   ComPtr<IUnknown> picture = camera->SaveAsJpg(FromUtf8(file.string()));
   ASSERT_TRUE(picture);
   // The file decodes to the frame: its size, and a picture, not a flat colour.
-  std::ifstream in(file, std::ios::binary);
-  std::vector<unsigned char> jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  tjhandle decoder = tjInitDecompress();
-  int width = 0, height = 0, subsampling = 0, colourspace = 0;
-  ASSERT_EQ(tjDecompressHeader3(decoder, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colourspace), 0);
-  EXPECT_EQ(width, 640);
-  EXPECT_EQ(height, 480);
-  std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
-  ASSERT_EQ(tjDecompress2(decoder, jpeg.data(), jpeg.size(), rgb.data(), width, 0, height, TJPF_RGB, 0), 0);
-  tjDestroy(decoder);
+  const testing::DecodedJpeg decoded = testing::DecodeJpeg(testing::ReadBytes(file.string()));
+  ASSERT_TRUE(decoded.ok);
+  EXPECT_EQ(decoded.width, 640);
+  EXPECT_EQ(decoded.height, 480);
+  const std::vector<std::uint8_t>& rgb = decoded.rgb;
   EXPECT_GT(*std::max_element(rgb.begin(), rgb.end()) - *std::min_element(rgb.begin(), rgb.end()), 100);
 
   try {
@@ -205,18 +195,13 @@ TEST_F(SnapTest, MjpegCameraAt1080pPreviewsAndSavesItsPicture) {
   ASSERT_TRUE(camera->SaveAsJpg(FromUtf8(file.string())));
   EXPECT_TRUE(WaitForGraphState(*camera, State_Running)) << "the preview goes on";
 
-  std::ifstream in(file, std::ios::binary);
-  std::vector<unsigned char> jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  tjhandle decoder = tjInitDecompress();
-  int width = 0, height = 0, subsampling = 0, colourspace = 0;
-  ASSERT_EQ(tjDecompressHeader3(decoder, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colourspace), 0);
-  ASSERT_EQ(width, 1920);
-  ASSERT_EQ(height, 1080);
-  std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
-  ASSERT_EQ(tjDecompress2(decoder, jpeg.data(), jpeg.size(), rgb.data(), width, 0, height, TJPF_RGB, 0), 0);
-  tjDestroy(decoder);
+  const testing::DecodedJpeg decoded = testing::DecodeJpeg(testing::ReadBytes(file.string()));
+  ASSERT_TRUE(decoded.ok);
+  ASSERT_EQ(decoded.width, 1920);
+  ASSERT_EQ(decoded.height, 1080);
   std::vector<int> photo;
-  for (std::size_t i = 0; i < rgb.size(); i += 3) photo.push_back(Luma(rgb[i], rgb[i + 1], rgb[i + 2]));
+  const std::vector<std::uint8_t>& rgb = decoded.rgb;
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) photo.push_back(Luma(rgb[i], rgb[i + 1], rgb[i + 2]));
 
   const std::vector<int> reference = VirtualCameraLuma(1920, 1080);
   ASSERT_FALSE(reference.empty());
@@ -228,12 +213,7 @@ TEST_F(SnapTest, MjpegCameraAt1080pPreviewsAndSavesItsPicture) {
 
 TEST_F(SnapTest, StdPictureToJpgWithoutPictureRaisesObjectNotSet) {
   clsCamera camera;
-  try {
-    camera.StdPictureToJpg(nullptr, u"/tmp/none.jpg");
-    FAIL();
-  } catch (const RaisedError& e) {
-    EXPECT_EQ(e.Number(), err::kObjectNotSet);
-  }
+  EXPECT_EQ(RaisedNumber([&] { camera.StdPictureToJpg(nullptr, u"/tmp/none.jpg"); }), err::kObjectNotSet);
 }
 
 }  // namespace
