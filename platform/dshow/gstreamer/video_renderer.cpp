@@ -216,6 +216,11 @@ std::optional<VideoSize> VideoRenderer::WaitForNegotiatedSize(std::chrono::milli
   return size_;
 }
 
+gst::Sample VideoRenderer::LatestSample() const {
+  std::lock_guard guard(lock_);
+  return latest_;
+}
+
 HRESULT VideoRenderer::CopyCurrentImage(std::int32_t* bufferSize, std::int32_t* image) const {
   if (!bufferSize) return E_POINTER;
   gst::Sample sample;
