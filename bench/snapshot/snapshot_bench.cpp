@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -249,6 +250,22 @@ bool EncodeAndWrite(std::vector<Piece>& pieces, int width, int height, const fs:
   return WritePieces(pieces, height, plan.interval, path);
 }
 
+// True when the file is a JPEG of that size that decodes whole: the floors write real files.
+bool DecodesAs(const fs::path& path, int width, int height) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  tjhandle tj = tjInitDecompress();
+  int w = 0, h = 0, sub = 0, space = 0;
+  bool ok = tj && tjDecompressHeader3(tj, bytes.data(), bytes.size(), &w, &h, &sub, &space) == 0 && w == width &&
+            h == height && sub == TJSAMP_420;
+  if (ok) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * h * 3);
+    ok = tjDecompress2(tj, bytes.data(), bytes.size(), pixels.data(), w, 0, h, TJPF_RGB, 0) == 0;
+  }
+  if (tj) tjDestroy(tj);
+  return ok;
+}
+
 // ---- The floors
 
 class Floors final {
@@ -462,6 +479,9 @@ void BM_Snapshot(benchmark::State& state, Size size) {
       state.SkipWithError(e.what());
       break;
     }
+    if (n == 1)
+      for (const fs::path& written : files)
+        if (!DecodesAs(written, size.width, size.height)) failure = "a file written does not decode at its size";
     std::error_code ec;
     for (const fs::path& written : files) fs::remove(written, ec);
     if (!ok[0] || !ok[3]) failure = "SaveAsJpg gave no picture";
