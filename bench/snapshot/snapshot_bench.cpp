@@ -536,11 +536,16 @@ long RssKiB() {
   return -1;
 }
 
-// What the first snapshots leave resident: before the first and after twenty, untrimmed.
+// What the first snapshots leave resident: after the camera has run a while and before the
+// first snapshot, and after twenty, untrimmed,
+// with the last picture still held as the window holds the one it shows.
 void FirstSnapshotsMemory() {
   std::unique_ptr<clsCamera> camera = StartAt(kMemorySize);
   if (!camera) return;
   const fs::path file = gFolder / "memory.jpg";
+  // The camera's own ring of frames is filled within its first second; what it touches is
+  // not the snapshots'.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   const long before = RssKiB();
   ComPtr<IUnknown> shown;  // the window keeps the last picture on show
   for (int i = 0; i < 20; ++i) {
@@ -549,6 +554,7 @@ void FirstSnapshotsMemory() {
     fs::remove(file, ec);
   }
   const long after = RssKiB();
+  std::fflush(stdout);
   std::printf("snapshot rss %s first 20 snapshots KiB: %ld -> %ld (+%ld)\n", kMemorySize.Name().c_str(), before,
               after, after - before);
   shown = nullptr;
@@ -632,6 +638,12 @@ int main(int argc, char** argv) {
   setenv("TESSOMA_VCAM_STATE_DIR", gFolder.c_str(), 1);
   RegisterDShowClasses();
 
+  // Before anything else has used frame-sized memory, so the growth is the snapshots' own.
+  try {
+    FirstSnapshotsMemory();
+  } catch (const RaisedError& e) {
+    std::printf("snapshot rss: %s\n", e.what());
+  }
   for (const Size& size : kSizes)
     benchmark::RegisterBenchmark(("Snapshot/" + size.Name()).c_str(), BM_Snapshot, size)
         ->UseManualTime()
@@ -656,7 +668,6 @@ int main(int argc, char** argv) {
     PrintPhases(name, m.phases);
   }
   try {
-    FirstSnapshotsMemory();
     if (!Soak()) status = 1;
   } catch (const RaisedError& e) {
     std::printf("snapshot soak: %s\n", e.what());
