@@ -56,12 +56,20 @@ using Clock = std::chrono::steady_clock;
 struct Size {
   int width, height;
   double targetA, targetB;  // 0: measured and printed only
-  std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
+  const char* format = "";  // the camera's format, as its mode file names it; "" for its first
+  std::string Name() const {
+    return std::to_string(width) + "x" + std::to_string(height) + (*format ? std::string(" ") + format : "");
+  }
+  std::string Tag() const { return std::to_string(width) + "x" + std::to_string(height) + format; }
 };
 constexpr Size kSizes[] = {
     {640, 480, 0, 0},
     {1280, 720, 1.3, 2.0},
     {1920, 1080, 1.3, 2.0},
+    {3840, 2160, 1.3, 2.0},
+    // A webcam sending MJPEG: the renderer gets each frame decoded once, upstream.
+    {1920, 1080, 1.3, 2.0, "MJPG"},
+    {3840, 2160, 1.3, 2.0, "MJPG"},
 };
 constexpr Size kSoakSize = {1280, 720, 0, 0};
 constexpr Size kMemorySize = {1920, 1080, 0, 0};
@@ -296,13 +304,18 @@ class Floors final {
     });
   }
 
-  // Floor B: each strip of the camera's frame read once, into the encoder's 4:2:0 planes, and
-  // encoded from them on the same worker. False for formats it has no reader for.
+  // Floor B: each strip of the renderer's frame read once, and encoded from 4:2:0 planes on
+  // the same worker: YUY2 is de-interleaved into them, I420 (a decoded MJPEG frame) is them
+  // already. False for formats it has no reader for.
   bool PhysicalLimit(const fs::path& path) {
     gst::Sample sample = renderer_ ? renderer_->LatestSample() : gst::Sample();
     GstVideoInfo info;
     if (!sample || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get()))) return false;
-    if (GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_YUY2) return false;
+    const GstVideoFormat format = GST_VIDEO_INFO_FORMAT(&info);
+    if (format != GST_VIDEO_FORMAT_YUY2 && format != GST_VIDEO_FORMAT_I420) {
+      std::printf("floor B: no reader for %s frames\n", gst_video_format_to_string(format));
+      return false;
+    }
     gst::VideoFrameMapping frame(info, gst_sample_get_buffer(sample.get()), GST_MAP_READ);
     if (!frame) return false;
     const int width = frame.width(), height = frame.height();
@@ -310,6 +323,15 @@ class Floors final {
     const StripPlan plan = PlanStrips(width, height);
     planes_.resize(static_cast<std::size_t>(plan.strips));
     return EncodeAndWrite(pieces_, width, height, path, [&](int i, int y0, int rows, Piece& p) {
+      unsigned char* out = p.buffer.data();
+      if (format == GST_VIDEO_FORMAT_I420) {
+        // Strips start on even rows, so their chroma rows start at y0 / 2.
+        const unsigned char* src[3] = {frame.row(0, y0), frame.row(1, y0 / 2), frame.row(2, y0 / 2)};
+        const int strides[3] = {GST_VIDEO_FRAME_PLANE_STRIDE(frame.get(), 0), GST_VIDEO_FRAME_PLANE_STRIDE(frame.get(), 1),
+                                GST_VIDEO_FRAME_PLANE_STRIDE(frame.get(), 2)};
+        return tjCompressFromYUVPlanes(Compressor(), src, width, strides, rows, TJSAMP_420, &out, &p.size, kQuality,
+                                       TJFLAG_NOREALLOC);
+      }
       const int chromaRows = (rows + 1) / 2;
       std::vector<unsigned char>& buf = planes_[static_cast<std::size_t>(i)];
       const std::size_t lumaBytes = static_cast<std::size_t>(width) * rows;
@@ -340,7 +362,6 @@ class Floors final {
       }
       const unsigned char* src[3] = {luma, cb, cr};
       const int strides[3] = {width, chromaWidth, chromaWidth};
-      unsigned char* out = p.buffer.data();
       return tjCompressFromYUVPlanes(Compressor(), src, width, strides, rows, TJSAMP_420, &out, &p.size, kQuality,
                                      TJFLAG_NOREALLOC);
     });
@@ -444,7 +465,7 @@ void BM_Snapshot(benchmark::State& state, Size size) {
   const char* failure = nullptr;
   for (auto _ : state) {
     // Every side writes a new file, as the window's snapshots do; the files go after the round.
-    const std::string tag = size.Name() + "-" + std::to_string(n);
+    const std::string tag = size.Tag() + "-" + std::to_string(n);
     const fs::path files[5] = {gFolder / ("save-" + tag + ".jpg"), gFolder / ("a-" + tag + ".jpg"),
                                gFolder / ("b-" + tag + ".jpg"), gFolder / ("save1-" + tag + ".jpg"),
                                gFolder / ("a1-" + tag + ".jpg")};
@@ -645,7 +666,7 @@ int main(int argc, char** argv) {
     std::printf("snapshot rss: %s\n", e.what());
   }
   for (const Size& size : kSizes)
-    benchmark::RegisterBenchmark(("Snapshot/" + size.Name()).c_str(), BM_Snapshot, size)
+    benchmark::RegisterBenchmark(("Snapshot/" + size.Tag()).c_str(), BM_Snapshot, size)
         ->UseManualTime()
         ->Iterations(kWarmUpRounds + kRounds)
         ->Unit(benchmark::kMillisecond);
