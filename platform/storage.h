@@ -41,6 +41,8 @@ inline constexpr HRESULT STG_E_INVALIDHEADER = HResult(0x800300FB);
 inline constexpr HRESULT STG_E_INVALIDNAME = HResult(0x800300FC);
 inline constexpr HRESULT STG_E_INVALIDFLAG = HResult(0x800300FF);
 inline constexpr HRESULT STG_E_REVERTED = HResult(0x80030102);
+// A path or one of its names longer than the system allows (ERROR_FILENAME_EXCED_RANGE).
+inline constexpr HRESULT HRESULT_FILENAME_EXCED_RANGE = HRESULT_FROM_WIN32(206);
 
 // A storage: here always the root storage of a compound file.
 struct IStorage : IUnknown {
