@@ -1,4 +1,4 @@
-// libFuzzer target: filter-chain texts through clsCamera's BuildFilterChain, on a new graph
+// libFuzzer target: filter-chain texts through BuildFilterChain, on a new graph
 // each time. The input is the filter list and the connection list, split at the first NUL
 // byte, as UTF-8. A result code or a raised error is an expected outcome; a crash, a leak, a
 // sanitizer report or a result outside -1..(entries + 100 + connections) is a finding.
@@ -8,27 +8,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "camera/clsCamera.h"
+#include "graphtools/BuildFilterChain.h"
 #include "platform/com/text.h"
 #include "platform/dshow.h"
-#include "tests/support/clsCameraTestAccess.h"
-
-namespace {
 
 using namespace tessoma;
 
-clsCamera& Camera() {
-  static clsCamera* camera = [] {
-    RegisterDShowClasses();
-    return new clsCamera;
-  }();
-  return *camera;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  (void)Camera();
+  RegisterDShowClasses();
   return 0;
 }
 
@@ -44,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               graph.put_void())))
     std::abort();
   try {
-    const std::int16_t result = clsCameraTestAccess::BuildFilterChain(Camera(), graph, filters, connections);
+    const std::int16_t result = BuildFilterChain(graph, filters, connections);
     if (result < -1) {
       std::fprintf(stderr, "filterchain_fuzzer: result %d\n", result);
       std::abort();

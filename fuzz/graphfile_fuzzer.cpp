@@ -1,4 +1,4 @@
-// libFuzzer target: any bytes as a graph file on disk, through clsCamera::CreateGraphFromFile
+// libFuzzer target: any bytes as a graph file on disk, through CreateGraphFromFile
 // (the compound file, then the graph stream in it). Raised errors are expected outcomes; a
 // crash, a leak or a sanitizer report is a finding.
 #include <fcntl.h>
@@ -9,21 +9,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "camera/clsCamera.h"
+#include "graphtools/GraphFiles.h"
 #include "platform/com/text.h"
 #include "platform/dshow.h"
 
 namespace {
 
 using namespace tessoma;
-
-clsCamera& Camera() {
-  static clsCamera* camera = [] {
-    RegisterDShowClasses();
-    return new clsCamera;
-  }();
-  return *camera;
-}
 
 const std::string& FilePath() {
   static const std::string path = [] {
@@ -37,7 +29,7 @@ const std::string& FilePath() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  (void)Camera();
+  RegisterDShowClasses();
   return 0;
 }
 
@@ -52,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   ::close(fd);
   try {
-    ComPtr<IMediaControl> graph = Camera().CreateGraphFromFile(FromUtf8(path));
+    ComPtr<IMediaControl> graph = CreateGraphFromFile(FromUtf8(path));
   } catch (const RaisedError&) {
   }
   return 0;
