@@ -289,7 +289,8 @@ TEST_F(GraphFilesTest, EveryCodeABadGraphStreamRaisesHasItsText) {
       ASSERT_EQ(StgCreateDocfile(path.c_str(), STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE, 0, storage.put()),
                 S_OK);
       ComPtr<IStream> stream;
-      ASSERT_EQ(storage->CreateStream(u"ActiveMovieGraph", STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.put()), S_OK);
+      ASSERT_EQ(storage->CreateStream(u"ActiveMovieGraph", STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.put()),
+                S_OK);
       ASSERT_EQ(stream->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()), nullptr), S_OK);
       ASSERT_EQ(storage->Commit(STGC_DEFAULT), S_OK);
     }
