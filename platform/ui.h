@@ -1,7 +1,7 @@
 // The platform's user-interface service: the application and its App object, forms with
 // picture boxes and command buttons, message boxes, the error boundary of event handlers,
-// the open and save dialogs, timers, and the clock. Built on Qt 6 Widgets; no toolkit type shows
-// here. UI thread only, except the clock.
+// the open and save dialogs, the OLE property frame, timers, and the clock. Built on Qt 6
+// Widgets; no toolkit type shows here. UI thread only, except the clock.
 #pragma once
 #include "platform/ui/application.h"
 #include "platform/ui/commandbutton.h"
@@ -11,5 +11,6 @@
 #include "platform/ui/form.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/picturebox.h"
+#include "platform/ui/property_frame.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/types.h"
