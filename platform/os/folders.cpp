@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/com/text.h"
+#include "platform/handle/posix.h"
 #include "platform/os.h"
 
 namespace tessoma {
@@ -23,9 +24,8 @@ bool CanWriteInFolder(std::u16string_view folder) {
   const std::string path = ToUtf8(folder);
   if (path.empty() || !IsFolder(path)) return false;
   std::string probe = path + (path.back() == '/' ? "" : "/") + ".tessoma-write-probe-XXXXXX";
-  const int fd = ::mkstemp(probe.data());
-  if (fd < 0) return false;
-  ::close(fd);
+  UniqueFd fd = UniqueFd::Adopt(::mkstemp(probe.data()));
+  if (!fd) return false;
   ::unlink(probe.c_str());
   return true;
 }

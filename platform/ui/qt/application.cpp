@@ -8,10 +8,10 @@
 #include <optional>
 #include <cstdlib>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include "platform/com/error.h"
 #include "platform/com/text.h"
+#include "platform/dshow/gstreamer/xcb_handle.h"
 #include "platform/handle/posix.h"
 #include "platform/ui/qt/internal.h"
 #include "platform/ui/qt/program_folder.h"
@@ -86,10 +86,8 @@ std::u16string Application::DisplayProblem() {
   if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return {};
   const QByteArray display = qgetenv("DISPLAY");
   if (display.isEmpty()) return u"no display: DISPLAY is not set";
-  xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-  const int error = xcb_connection_has_error(connection);
-  xcb_disconnect(connection);
-  if (error) return u"no display: cannot connect to the X display \"" + FromUtf8(display.toStdString()) + u"\"";
+  xcb::Connection connection = xcb::Connection::Adopt(xcb_connect(display.constData(), nullptr));
+  if (xcb_connection_has_error(connection.get())) return u"no display: cannot connect to the X display \"" + FromUtf8(display.toStdString()) + u"\"";
   return {};
 }
 
