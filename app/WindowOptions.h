@@ -12,13 +12,13 @@ struct WindowOptions {
   bool Help = false;
   bool Version = false;
   // --device: a 0-based place in the camera list, or a camera's name (any letter case).
-  std::optional<std::int32_t> DeviceIndex;
-  std::optional<std::u16string> DeviceName;
+  std::optional<std::int32_t> DeviceIndex = std::nullopt;
+  std::optional<std::u16string> DeviceName = std::nullopt;
   // --size WxH; 0 by 0 leaves the size to the camera.
   std::int32_t Width = 0;
   std::int32_t Height = 0;
   // --folder: where photos go instead of the program's folder, made absolute.
-  std::optional<std::u16string> Folder;
+  std::optional<std::u16string> Folder = std::nullopt;
 };
 
 struct WindowOptionsResult {

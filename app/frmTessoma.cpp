@@ -178,7 +178,15 @@ void frmTessoma::StartPreview(bool atLoad) {
     EnterOutage(Outage::NoCamera, {}, {});  // StartCamera said so in its message box
     return;
   }
-  if (Camera().GraphState() == State_Stopped) {
+  std::int32_t graphState = State_Stopped;
+  try {
+    graphState = Camera().GraphState();
+  } catch (const RaisedError&) {
+    // Failed as soon as it ran: the watch would find the same at its next look.
+    EnterOutage(Camera().CameraBusy() ? Outage::Busy : Outage::Failed, name, Camera().GraphErrorText());
+    return;
+  }
+  if (graphState == State_Stopped) {
     EnterOutage(Outage::NoCapturePin, name, {});  // StartCamera said so in its message box
     return;
   }
@@ -242,6 +250,16 @@ void frmTessoma::EnterOutage(Outage kind, const std::u16string& device, const st
 
 void frmTessoma::WatchCamera() {
   if (endStatus_) return;
+  try {
+    WatchCameraOnce();
+  } catch (const RaisedError& e) {
+    // A look that fails (the device list cannot be read) must not bring up a box on every
+    // tick: the notice says it, and the next try comes in its time.
+    EnterOutage(Outage::Failed, deviceName_, e.Description());
+  }
+}
+
+void frmTessoma::WatchCameraOnce() {
   const Clock::time_point now = Clock::now();
   if (state_ == State::Previewing) {
     clsCamera& camera = Camera();

@@ -61,6 +61,7 @@ class frmTessoma final {
   // InitializeNew (after a failure) and StartCamera on the camera the options name.
   void StartPreview(bool atLoad);
   void WatchCamera();
+  void WatchCameraOnce();
   void EnterOutage(Outage kind, const std::u16string& device, const std::u16string& cause);
   // The camera's place in the list as it is now and its name; nullopt when it is not listed.
   std::optional<std::int32_t> FindCamera(std::u16string* name, std::int32_t* count);
