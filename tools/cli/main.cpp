@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "platform/dshow.h"
 #include "platform/os.h"
 #include "tools/cli/command.h"
 
@@ -22,10 +23,13 @@ void PrintError(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_s
 }  // namespace tessoma::cli
 
 int main(int argc, char** argv) {
+  tessoma::TakeVirtualCameraOption(argc, argv);
   tessoma::KeepFrameMemoryResident();
   using namespace tessoma::cli;
   CLI::App app{"tessoma-cli: camera devices, snapshots and components from the command line"};
   app.require_subcommand(1);
+  // Taken out of the arguments above; listed here so that --help shows it.
+  app.add_flag("--virtual-camera")->description("Use the Tessoma Virtual Camera, loaded from beside the program");
   int status = kExitOk;
   for (auto& [name, setup] : Commands()) setup(app, &status);
   try {
