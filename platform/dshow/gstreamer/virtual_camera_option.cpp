@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/com/text.h"
 #include "platform/dshow.h"
@@ -18,21 +19,20 @@ namespace {
 
 constexpr const char* kOption = "--virtual-camera";
 
-// The installed layout first; a program run from the build tree has the plugin in
-// <build>/gst-plugins while it lies in <build>/bin.
-std::string VirtualCameraPluginFolder() {
-  std::u16string strInstalled = GetInstalledLibraryFolder();
-  if (!strInstalled.empty()) return ToUtf8(strInstalled) + "/gst-plugins";
-  std::u16string strProgram = GetProgramPath();
-  std::size_t slash = strProgram.rfind(u'/');
-  if (slash == std::u16string::npos) return {};
-  std::u16string strBuild = GetFinalPathName(strProgram.substr(0, slash + 1) + u"../gst-plugins");
-  return strBuild.empty() ? ToUtf8(strProgram.substr(0, slash + 1)) + "../gst-plugins" : ToUtf8(strBuild);
-}
-
 bool IsFolder(const std::string& path) {
   struct stat info {};
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The places the plugin is looked for, relative to the program's folder: the installed
+// layout first (cmake/Install.cmake), then the build tree's, where the programs lie in
+// <build>/bin and the plugin in <build>/gst-plugins.
+std::vector<std::string> PluginFolderCandidates() {
+  std::string strProgram = ToUtf8(GetProgramPath());
+  std::size_t slash = strProgram.rfind('/');
+  if (slash == std::string::npos) return {};
+  std::string strFolder = strProgram.substr(0, slash + 1);
+  return {strFolder + "../lib/tessoma/gst-plugins", strFolder + "../gst-plugins"};
 }
 
 void AddToPluginPath(const std::string& folder) {
@@ -62,13 +62,17 @@ bool TakeVirtualCameraOption(int& argc, char** argv) {
   argv[argc] = nullptr;
   if (!bGiven) return false;
 
-  std::string folder = VirtualCameraPluginFolder();
-  if (!IsFolder(folder)) {
-    std::fprintf(stderr, "%s: no virtual camera: its plugin folder %s is missing\n", argc > 0 ? argv[0] : "tessoma",
-                 folder.empty() ? "(the program's own path cannot be read)" : folder.c_str());
+  std::vector<std::string> candidates = PluginFolderCandidates();
+  for (const std::string& candidate : candidates) {
+    if (!IsFolder(candidate)) continue;
+    std::u16string strResolved = GetFinalPathName(FromUtf8(candidate));
+    AddToPluginPath(strResolved.empty() ? candidate : ToUtf8(strResolved));
     return true;
   }
-  AddToPluginPath(folder);
+  std::string places;
+  for (const std::string& candidate : candidates) places += (places.empty() ? "" : " nor ") + candidate;
+  std::fprintf(stderr, "%s: no virtual camera: its plugin folder is missing (%s)\n", argc > 0 ? argv[0] : "tessoma",
+               places.empty() ? "the program's own path cannot be read" : ("neither " + places + " exists").c_str());
   return true;
 }
 
