@@ -8,7 +8,7 @@ set(TESSOMA_INSTALL_PRIVATEDIR lib/tessoma)
 set(TESSOMA_INSTALL_DATADIR share)
 set(TESSOMA_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
 
-# Manual pages are installed compressed, as Debian wants them.
+# Manual pages and the changelog are installed compressed, as Debian wants them.
 find_program(TESSOMA_GZIP gzip REQUIRED)
 set(TESSOMA_MAN_PAGES "")
 foreach(page tessoma tessoma-cli tessoma-graph)
@@ -20,7 +20,15 @@ foreach(page tessoma tessoma-cli tessoma-graph)
     VERBATIM)
   list(APPEND TESSOMA_MAN_PAGES ${CMAKE_BINARY_DIR}/man/${page}.1.gz)
 endforeach()
-add_custom_target(tessoma_man_pages ALL DEPENDS ${TESSOMA_MAN_PAGES})
+set(TESSOMA_PACKAGE_MAINTAINER "Tessoma maintainers <maintainers@tessoma.org>" CACHE STRING
+  "Maintainer of the Debian package, also named in its changelog")
+configure_file(${TESSOMA_DATA_DIR}/debian/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
+  COMMAND ${TESSOMA_GZIP} -9n -c ${CMAKE_BINARY_DIR}/doc/changelog > ${CMAKE_BINARY_DIR}/doc/changelog.gz
+  DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog
+  VERBATIM)
+add_custom_target(tessoma_man_pages ALL DEPENDS ${TESSOMA_MAN_PAGES} ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 
 # tessoma_install_program(target [WINDOW]): the program, its manual page and, for a window
 # program, its desktop entry.
@@ -38,12 +46,15 @@ tessoma_install_program(tessoma-cli)
 # >>> The graph editor: uncomment this line when editor/ (target tessoma-graph) lands. <<<
 # tessoma_install_program(tessoma-graph WINDOW)
 
-# Loaded at run time from the private folder: the virtual camera, the component loader's
-# DirectCOM.dll and the sample component.
+# Loaded at run time from the private folder: the virtual camera, and the component loader's
+# DirectCOM.dll with the sample component. None of them is a library the dynamic linker
+# looks for, so they stay out of lib/tessoma itself (a package would run ldconfig for it).
 install(TARGETS gsttessomavcam LIBRARY DESTINATION ${TESSOMA_INSTALL_PRIVATEDIR}/gst-plugins)
-install(TARGETS DirectCOM TessomaSample LIBRARY DESTINATION ${TESSOMA_INSTALL_PRIVATEDIR})
+install(TARGETS DirectCOM TessomaSample LIBRARY DESTINATION ${TESSOMA_INSTALL_PRIVATEDIR}/components)
 
 install(FILES ${TESSOMA_DATA_DIR}/tessoma.svg DESTINATION ${TESSOMA_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${TESSOMA_DATA_DIR}/org.tessoma.Tessoma.metainfo.xml DESTINATION ${TESSOMA_INSTALL_DATADIR}/metainfo)
 install(FILES ${TESSOMA_DATA_DIR}/completion/tessoma-cli
         DESTINATION ${TESSOMA_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${TESSOMA_INSTALL_DATADIR}/doc/tessoma)
+# >>> Missing: share/doc/tessoma/copyright, which needs the project's licence. <<<

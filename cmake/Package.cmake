@@ -1,7 +1,6 @@
 # The Debian package: `cpack -G DEB` in a build folder makes tessoma_<version>_amd64.deb of
 # what cmake/Install.cmake installs, under /usr.
-set(TESSOMA_PACKAGE_MAINTAINER "Tessoma maintainers <maintainers@tessoma.org>" CACHE STRING
-  "Maintainer field of the Debian package")
+# TESSOMA_PACKAGE_MAINTAINER is set in cmake/Install.cmake, which names it in the changelog.
 
 set(CPACK_PACKAGE_NAME tessoma)
 set(CPACK_PACKAGE_VENDOR "Tessoma")
@@ -15,8 +14,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TESSOMA_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Tessoma shows the live picture of a webcam in a small window; its one button
+# CPack puts the summary in front as the first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tessoma shows the live picture of a webcam in a small window; its one button
 grabs the current frame, shows it beside the live picture and stores it as a
 JPEG photo named after the date and time.
 .

@@ -17,20 +17,21 @@ expected=(
   bin/tessoma
   bin/tessoma-cli
   lib/tessoma/gst-plugins/libgsttessomavcam.so
-  lib/tessoma/DirectCOM.dll
-  lib/tessoma/TessomaSample.dll
+  lib/tessoma/components/DirectCOM.dll
+  lib/tessoma/components/TessomaSample.dll
   share/applications/tessoma.desktop
   share/icons/hicolor/scalable/apps/tessoma.svg
   share/metainfo/org.tessoma.Tessoma.metainfo.xml
   share/man/man1/tessoma.1.gz
   share/man/man1/tessoma-cli.1.gz
   share/bash-completion/completions/tessoma-cli
+  share/doc/tessoma/changelog.gz
 )
 for f in "${expected[@]}"; do [ -f "$P/$f" ] || fail "not installed: $f"; done
 for f in bin/tessoma bin/tessoma-cli; do [ -x "$P/$f" ] || fail "not executable: $f"; done
 # Nothing lands anywhere else (GStreamer's own plugin folder above all).
 unexpected=$(cd "$P" && find . -type f | sed 's|^\./||' | grep -Ev \
-  '^(bin/[^/]+|lib/tessoma/.+|share/(applications|metainfo|man/man1|bash-completion/completions)/[^/]+|share/icons/hicolor/.+)$' || true)
+  '^(bin/[^/]+|lib/tessoma/.+|share/(applications|metainfo|man/man1|bash-completion/completions|doc/tessoma)/[^/]+|share/icons/hicolor/.+)$' || true)
 [ -z "$unexpected" ] || fail "installed outside the known folders: $unexpected"
 zcat "$P/share/man/man1/tessoma-cli.1.gz" | grep -q '^\.TH TESSOMA\\-CLI 1' || fail "tessoma-cli.1.gz is no manual page"
 
