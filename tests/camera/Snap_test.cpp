@@ -4,11 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <turbojpeg.h>
 
 #include "platform/gdi.h"
 #include "platform/ole.h"
 #include "support/CameraFixture.h"
+#include "tests/platform/gdiplus/jpeg_file.h"
+#include "tests/support/RaisedNumber.h"
 
 namespace tessoma {
 namespace {
@@ -42,12 +43,7 @@ TEST_F(SnapTest, WithoutGraphGivesNoPictureAndTwoHundredAndWritesNothing) {
 
 TEST_F(SnapTest, NeverStartedGraphHasNoVideoToAskAndRaisesObjectNotSet) {
   clsCamera camera;
-  try {
-    camera.Snap();
-    FAIL();
-  } catch (const RaisedError& e) {
-    EXPECT_EQ(e.Number(), err::kObjectNotSet);
-  }
+  EXPECT_EQ(RaisedNumber([&] { camera.Snap(); }), err::kObjectNotSet);
 }
 
 TEST_F(SnapTest, GivesThePictureOfTheFrameAndRunsAgain) {
@@ -118,16 +114,11 @@ TEST_F(SnapTest, SaveAsJpgWritesTheFrameAndReturnsTheSamePicture) {
   ComPtr<IUnknown> picture = camera->SaveAsJpg(FromUtf8(file.string()));
   ASSERT_TRUE(picture);
   // The file decodes to the frame: its size, and a picture, not a flat colour.
-  std::ifstream in(file, std::ios::binary);
-  std::vector<unsigned char> jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  tjhandle decoder = tjInitDecompress();
-  int width = 0, height = 0, subsampling = 0, colourspace = 0;
-  ASSERT_EQ(tjDecompressHeader3(decoder, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colourspace), 0);
-  EXPECT_EQ(width, 640);
-  EXPECT_EQ(height, 480);
-  std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
-  ASSERT_EQ(tjDecompress2(decoder, jpeg.data(), jpeg.size(), rgb.data(), width, 0, height, TJPF_RGB, 0), 0);
-  tjDestroy(decoder);
+  const testing::DecodedJpeg decoded = testing::DecodeJpeg(testing::ReadBytes(file.string()));
+  ASSERT_TRUE(decoded.ok);
+  EXPECT_EQ(decoded.width, 640);
+  EXPECT_EQ(decoded.height, 480);
+  const std::vector<std::uint8_t>& rgb = decoded.rgb;
   EXPECT_GT(*std::max_element(rgb.begin(), rgb.end()) - *std::min_element(rgb.begin(), rgb.end()), 100);
 
   try {
@@ -142,12 +133,7 @@ TEST_F(SnapTest, SaveAsJpgWritesTheFrameAndReturnsTheSamePicture) {
 
 TEST_F(SnapTest, StdPictureToJpgWithoutPictureRaisesObjectNotSet) {
   clsCamera camera;
-  try {
-    camera.StdPictureToJpg(nullptr, u"/tmp/none.jpg");
-    FAIL();
-  } catch (const RaisedError& e) {
-    EXPECT_EQ(e.Number(), err::kObjectNotSet);
-  }
+  EXPECT_EQ(RaisedNumber([&] { camera.StdPictureToJpg(nullptr, u"/tmp/none.jpg"); }), err::kObjectNotSet);
 }
 
 }  // namespace

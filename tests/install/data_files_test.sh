@@ -25,7 +25,7 @@ offers() {
   printf '%s\n' "${COMPREPLY[@]}"
 }
 # Each subcommand and each option of the program's help, and no subcommand it does not have.
-subcommands=$("$cli" --help | sed -n '/^Subcommands:/,$p' | awk 'NR > 1 && NF { print $1 }' | sort)
+subcommands=$("$cli" --help | awk '/^Subcommands:/ { on = 1; next } on && !NF { exit } on { print $1 }' | sort)
 [ -n "$subcommands" ] || fail "no subcommands in tessoma-cli --help"
 [ "$(offers "" | grep -v '^-' | sort)" = "$subcommands" ] || fail "completion subcommands differ from: $subcommands"
 for option in $("$cli" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
