@@ -8,7 +8,8 @@ set(TESSOMA_INSTALL_PRIVATEDIR lib/tessoma)
 set(TESSOMA_INSTALL_DATADIR share)
 set(TESSOMA_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
 
-# Manual pages and the changelog are installed compressed, as Debian wants them.
+# Manual pages and the changelog are installed compressed, as Debian wants them (the run
+# preset builds them too, so that its build folder installs and packages as it is).
 find_program(TESSOMA_GZIP gzip REQUIRED)
 set(TESSOMA_MAN_PAGES "")
 foreach(page tessoma tessoma-cli tessoma-graph)
@@ -28,7 +29,7 @@ add_custom_command(
   COMMAND ${TESSOMA_GZIP} -9n -c ${CMAKE_BINARY_DIR}/doc/changelog > ${CMAKE_BINARY_DIR}/doc/changelog.gz
   DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog
   VERBATIM)
-add_custom_target(tessoma_man_pages ALL DEPENDS ${TESSOMA_MAN_PAGES} ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_target(tessoma_docs ALL DEPENDS ${TESSOMA_MAN_PAGES} ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 
 # tessoma_install_program(target [WINDOW]): the program, its manual page and, for a window
 # program, its desktop entry.
