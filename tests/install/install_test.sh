@@ -36,8 +36,11 @@ unexpected=$(cd "$P" && find . -type f | sed 's|^\./||' | grep -Ev \
 zcat "$P/share/man/man1/tessoma-cli.1.gz" | grep -q '^\.TH TESSOMA\\-CLI 1' || fail "tessoma-cli.1.gz is no manual page"
 
 # The installed programs alone: nothing from the build tree's plugin folder, and a registry
-# of this test's own.
-run() { (cd "$work" && env -u GST_PLUGIN_PATH GST_REGISTRY_1_0="$work/registry.bin" "$@"); }
+# and a virtual camera control folder of this test's own (no other test unplugs its camera).
+mkdir "$work/vcam-state"
+run() {
+  (cd "$work" && env -u GST_PLUGIN_PATH GST_REGISTRY_1_0="$work/registry.bin" TESSOMA_VCAM_STATE_DIR="$work/vcam-state" "$@")
+}
 
 out=$(run "$P/bin/tessoma-cli" devices) || fail "tessoma-cli devices failed"
 if grep -q 'Tessoma Virtual Camera' <<<"$out"; then fail "virtual camera listed without --virtual-camera: $out"; fi
