@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/com/text.h"
+#include "platform/dshow/gstreamer/changed_properties.h"
 #include "platform/dshow/gstreamer/device_catalog.h"
 #include "platform/dshow/gstreamer/filter.h"
 #include "platform/dshow/gstreamer/filter_graph.h"
@@ -54,24 +55,8 @@ std::vector<std::string> Split(std::string_view text, char separator) {
   }
 }
 
-// The properties worth keeping: settable after construction, not at their default, and
-// writable as text (object references and pointers are not).
 void SaveProperties(std::string& out, std::size_t index, GstElement* element) {
-  guint count = 0;
-  gst::ParamSpecArray specs = gst::ParamSpecArray::Adopt(g_object_class_list_properties(G_OBJECT_GET_CLASS(element), &count));
-  for (guint i = 0; i < count; ++i) {
-    GParamSpec* spec = specs.get()[i];
-    const GParamFlags needed = static_cast<GParamFlags>(G_PARAM_READABLE | G_PARAM_WRITABLE);
-    if ((spec->flags & needed) != needed || (spec->flags & G_PARAM_CONSTRUCT_ONLY) ||
-        spec->owner_type == GST_TYPE_OBJECT || G_TYPE_IS_OBJECT(spec->value_type) ||
-        G_TYPE_FUNDAMENTAL(spec->value_type) == G_TYPE_POINTER)
-      continue;
-    gst::Value value(spec->value_type);
-    g_object_get_property(G_OBJECT(element), spec->name, value.get());
-    if (g_param_value_defaults(spec, value.get())) continue;
-    gst::String text = gst::String::Adopt(gst_value_serialize(value.get()));
-    if (text) AddLine(out, {"property", std::to_string(index), spec->name, text.get()});
-  }
+  for (const auto& [name, value] : ChangedProperties(element)) AddLine(out, {"property", std::to_string(index), name, value});
 }
 
 void LoadProperty(GstElement* element, const std::string& name, const std::string& text) {
