@@ -62,3 +62,11 @@ struct LaunchDescription {
 [[nodiscard]] HRESULT ParseLaunchLine(std::u16string_view line, LaunchDescription* description, std::u16string* why);
 
 }  // namespace tessoma
+
+namespace tessoma {
+
+// The graph's reason for a failure code of its own ("The pins have no format in common.
+// (0x80040207)"); other codes get the standard text, and every text ends in the code.
+[[nodiscard]] std::u16string GraphResultText(HRESULT hr);
+
+}  // namespace tessoma
