@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+#include <cstdint>
 
 namespace tessoma {
 
@@ -13,6 +15,12 @@ namespace tessoma {
 // (a launch line, a drawing) in which Return starts a new line.
 std::optional<std::u16string> InputBox(std::u16string_view Prompt, std::u16string_view Title,
                                        std::u16string_view Default = {}, bool MultiLine = false);
+
+// The position of the entry the user chose in a list of Items (the first preselected);
+// nullopt when cancelled or when there are none. Answered through the same seam as
+// InputBox: the handler's text names the entry.
+std::optional<std::int32_t> ChooseBox(std::u16string_view Prompt, std::u16string_view Title,
+                                      const std::vector<std::u16string>& Items);
 
 // Asks with Yes, No and Cancel (Yes the default; Escape and the close button answer
 // Cancel); returns vbYes, vbNo or vbCancel. Goes through the message-box seam as a

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/form.h"
 #include "platform/ui/graphcanvas.h"
@@ -17,8 +18,9 @@ namespace tessoma {
 struct InputBoxRecord {
   std::u16string Prompt, Title, Default;
   bool MultiLine = false;
+  std::vector<std::u16string> Items;  // a ChooseBox's entries; empty for an InputBox
 };
-// nullopt cancels.
+// nullopt cancels; for a ChooseBox the text of the entry chosen (one not listed cancels).
 using InputBoxHandler = std::function<std::optional<std::u16string>(const InputBoxRecord&)>;
 
 class ScopedInputBoxHandlerForTesting final {
