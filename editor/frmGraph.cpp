@@ -33,6 +33,8 @@ constexpr int kClientHeight = 740;
 constexpr int kTop = kMenuBarPixels + 4;  // below the menu bar
 constexpr int kTickMilliseconds = 200;
 constexpr std::int32_t kStateQueryTimeout = 0;
+constexpr std::int32_t kVideoWindowLeft = 560;
+constexpr std::int32_t kVideoWindowTop = 200;
 
 FormDesign Design() {
   FormDesign d;
@@ -603,7 +605,24 @@ void frmGraph::ChangeState(HRESULT (IMediaControl::*change)(), std::u16string_vi
   Timer_Tick();
 }
 
-void frmGraph::cmdRun_Click() { ChangeState(&IMediaControl::Run, T::kRun); }
+void frmGraph::cmdRun_Click() {
+  ChangeState(&IMediaControl::Run, T::kRun);
+  ShowVideoWindow();
+}
+
+void frmGraph::ShowVideoWindow() {
+  // A renderer that no window hosts shows its video in a window of its own, beside the
+  // editor rather than over it.
+  ComPtr<IVideoWindow> video = objGraph.As<IVideoWindow>();
+  OAHWND owner = 0;
+  std::int32_t visible = OAFALSE;
+  if (!video || FAILED(video->get_Owner(&owner)) || owner != 0 || FAILED(video->get_Visible(&visible)) ||
+      visible != OAFALSE)
+    return;
+  (void)video->put_Left(kVideoWindowLeft);
+  (void)video->put_Top(kVideoWindowTop);
+  (void)video->put_Visible(OATRUE);
+}
 void frmGraph::cmdPause_Click() { ChangeState(&IMediaControl::Pause, T::kPause); }
 void frmGraph::cmdStop_Click() { ChangeState(&IMediaControl::Stop, T::kStop); }
 

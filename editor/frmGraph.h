@@ -99,6 +99,7 @@ class frmGraph final {
   void FillPins(std::size_t filter);
   std::optional<std::size_t> SelectedFilter() const;
   std::optional<std::size_t> FilterIndex(const std::u16string& name) const;
+  void ShowVideoWindow();
   void ChangeState(HRESULT (IMediaControl::*change)(), std::u16string_view what);
 
   ComPtr<IMediaControl> objGraph;
