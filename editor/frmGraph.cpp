@@ -263,16 +263,16 @@ void frmGraph::RefreshGraph(bool layOut) {
       boxes[i].Top = places[i].Top;
     }
   } else {
-    float right = 20;
-    for (const CanvasBox& old : previous) right = std::max(right, old.Left + picGraph.Geometry(old.Key).Width + 40);
+    // New boxes go below all others, where the canvas shows them.
     float nextTop = 20;
+    for (const CanvasBox& old : previous) nextTop = std::max(nextTop, old.Top + picGraph.Geometry(old.Key).Height + 30);
     for (std::size_t i = 0; i < boxes.size(); ++i) {
       auto kept = std::find_if(previous.begin(), previous.end(), [&](const CanvasBox& b) { return b.Key == boxes[i].Key; });
       if (kept != previous.end()) {
         boxes[i].Left = kept->Left;
         boxes[i].Top = kept->Top;
       } else {
-        boxes[i].Left = right;
+        boxes[i].Left = 20;
         boxes[i].Top = nextTop;
         nextTop += heights[i] + 30;
       }

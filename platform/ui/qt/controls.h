@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -58,7 +59,7 @@ class CanvasWidget;
 
 class GraphCanvasImpl final : public ControlImpl {
  public:
-  GraphCanvasImpl(FormImpl& form, const GraphCanvasDesign& design, CanvasWidget* widget);
+  GraphCanvasImpl(FormImpl& form, const GraphCanvasDesign& design, QScrollArea* area, CanvasWidget* widget);
   CanvasWidget* Widget() const;
 };
 
@@ -82,6 +83,8 @@ class CanvasWidget final : public QWidget {
   std::optional<QPointF> PinPoint(const std::u16string& key, const std::u16string& pin, bool output) const;
   std::optional<QPointF> LinkMiddle(const CanvasLink& link) const;
   std::u16string HoverText(QPointF at) const;
+  // Sizes the canvas to hold every box, so the scroll area around it reaches them.
+  void FitContent();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -124,6 +125,15 @@ std::u16string CanvasWidget::HoverText(QPointF at) const {
   return {};
 }
 
+void CanvasWidget::FitContent() {
+  // The scroll area shows the canvas at least as large as its view, larger when boxes stand
+  // beyond it.
+  QRectF bounds(0, 0, 1, 1);
+  for (const CanvasBox& box : boxes) bounds |= BoxRect(box);
+  setMinimumSize(static_cast<int>(bounds.right()) + 40, static_cast<int>(bounds.bottom()) + 40);
+  update();
+}
+
 void CanvasWidget::Select(std::optional<std::u16string> box, std::optional<CanvasLink> link) {
   const bool changed = box != selectedBox || link != selectedLink;
   selectedBox = std::move(box);
@@ -213,6 +223,7 @@ void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
         box.Top = static_cast<float>(std::max<qreal>(0, box.Top + at.y() - dragFrom_.y()));
       }
     dragFrom_ = at;
+    FitContent();
   }
   pointer_ = at;
   if (dragPin_ || dragBox_) update();
@@ -268,14 +279,17 @@ bool CanvasWidget::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-GraphCanvasImpl::GraphCanvasImpl(FormImpl& form, const GraphCanvasDesign& design, CanvasWidget* widget)
-    : ControlImpl(form, design.Name, widget, widget) {
-  widget->setObjectName(ToQString(design.Name));
+GraphCanvasImpl::GraphCanvasImpl(FormImpl& form, const GraphCanvasDesign& design, QScrollArea* area,
+                                 CanvasWidget* widget)
+    : ControlImpl(form, design.Name, area, widget) {
+  area->setObjectName(ToQString(design.Name));
+  area->setWidgetResizable(true);
+  area->setWidget(widget);
   placement = {design.Left, design.Top, design.Width, design.Height, TwipsPerUnit(vbTwips)};
   Place();
 }
 
-CanvasWidget* GraphCanvasImpl::Widget() const { return static_cast<CanvasWidget*>(outer.data()); }
+CanvasWidget* GraphCanvasImpl::Widget() const { return static_cast<CanvasWidget*>(client.data()); }
 
 GraphCanvasImpl& GraphCanvasAccess::Impl(const GraphCanvas& canvas) {
   return static_cast<GraphCanvasImpl&>(ControlAccess::Impl(canvas));
@@ -295,7 +309,7 @@ void GraphCanvas::SetGraph(std::vector<CanvasBox> boxes, std::vector<CanvasLink>
   if (w.selectedBox && !w.FindBox(*w.selectedBox)) w.selectedBox.reset();
   if (w.selectedLink && std::find(w.links.begin(), w.links.end(), *w.selectedLink) == w.links.end())
     w.selectedLink.reset();
-  w.update();
+  w.FitContent();
 }
 
 std::vector<CanvasBox> GraphCanvas::Boxes() const { return W(*this).boxes; }
@@ -308,7 +322,7 @@ void GraphCanvas::MoveBox(const std::u16string& key, float left, float top) {
       box.Left = left;
       box.Top = top;
     }
-  w.update();
+  w.FitContent();
 }
 
 CanvasBoxGeometry GraphCanvas::Geometry(const std::u16string& key) const {
@@ -342,8 +356,9 @@ void GraphCanvas::OnLinkHover(std::function<std::u16string(const CanvasLink&)> h
 
 GraphCanvas& AddGraphCanvas(Form& form, const GraphCanvasDesign& design) {
   FormImpl& owner = FormAccess::Impl(form);
-  auto* widget = new CanvasWidget(owner.widget.get());
-  std::unique_ptr<GraphCanvas> control(new GraphCanvas(std::make_unique<GraphCanvasImpl>(owner, design, widget)));
+  auto* area = new QScrollArea(owner.widget.get());
+  auto* widget = new CanvasWidget(area);
+  std::unique_ptr<GraphCanvas> control(new GraphCanvas(std::make_unique<GraphCanvasImpl>(owner, design, area, widget)));
   GraphCanvas& result = *control;
   owner.controls.push_back(std::move(control));
   return result;

@@ -64,7 +64,8 @@ void TypeForTesting(TextBox& box, std::u16string_view text) {
 }
 
 void PressKeyForTesting(Control& control, std::u16string_view key) {
-  QWidget* widget = ControlAccess::Outer(control);
+  // The client takes the keys: a canvas's own widget, not the scroll area around it.
+  QWidget* widget = ControlAccess::Client(control) ? ControlAccess::Client(control) : ControlAccess::Outer(control);
   const QKeySequence sequence(ToQString(key));
   if (!widget || sequence.isEmpty()) Raise(err::kInvalidCall, u"No such key");
   const int code = sequence[0].key();
