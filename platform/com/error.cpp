@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "platform/com/text.h"
-#include "platform/storage.h"
 
 namespace tessoma {
 

@@ -5,6 +5,8 @@
 
 namespace tessoma {
 
+// The platform's one codec (platform/os/utf.h): bytes that are not UTF-8 travel as lone
+// surrogates U+DC80..U+DCFF and come back as the same bytes.
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
 

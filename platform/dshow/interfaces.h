@@ -9,7 +9,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/stream.h"
 #include "platform/com/variant.h"
-#include "platform/ole/property_frame.h"
+#include "platform/ole/specify_property_pages.h"
 
 namespace tessoma {
 
@@ -99,7 +99,7 @@ struct IFileSourceFilter : IUnknown {
   ~IFileSourceFilter() = default;
 };
 
-// CAUUID and ISpecifyPropertyPages, which filters and pins answer, are OLE's: platform/ole/property_frame.h.
+// CAUUID and ISpecifyPropertyPages, which filters and pins answer, are OLE's: platform/ole/specify_property_pages.h.
 
 // ---- Automation views of the graph manager -----------------------------------------
 

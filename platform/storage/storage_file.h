@@ -8,7 +8,7 @@
 #include "platform/com/hresult.h"
 #include "platform/storage/access_mode.h"
 #include "platform/storage/compound_image.h"
-#include "platform/storage/unique_fd.h"
+#include "platform/handle/posix.h"
 
 namespace tessoma::storage {
 

@@ -148,11 +148,10 @@ std::uint64_t VideoRenderer::FramesDrawn() const {
   if (GST_IS_BASE_SINK(windowSink_.get())) {
     counter = windowSink_;
   } else if (GST_IS_BIN(windowSink_.get())) {
-    GstIterator* it = gst_bin_iterate_sinks(GST_BIN(windowSink_.get()));
+    gst::Iterator it = gst::Iterator::Adopt(gst_bin_iterate_sinks(GST_BIN(windowSink_.get())));
     GValue item = G_VALUE_INIT;
-    if (gst_iterator_next(it, &item) == GST_ITERATOR_OK) counter = gst::Element::Ref(GST_ELEMENT(g_value_get_object(&item)));
+    if (gst_iterator_next(it.get(), &item) == GST_ITERATOR_OK) counter = gst::Element::Ref(GST_ELEMENT(g_value_get_object(&item)));
     g_value_unset(&item);
-    gst_iterator_free(it);
   }
   if (!counter || !GST_IS_BASE_SINK(counter.get())) return 0;
   GstStructure* raw = nullptr;
@@ -214,6 +213,28 @@ std::optional<VideoSize> VideoRenderer::WaitForNegotiatedSize(std::chrono::milli
   std::unique_lock guard(lock_);
   sizeKnown_.wait_for(guard, timeout, [&] { return size_.has_value(); });
   return size_;
+}
+
+gst::Sample VideoRenderer::LatestSample() const {
+  std::lock_guard guard(lock_);
+  return latest_;
+}
+
+std::optional<VideoSize> VideoRenderer::DecoderInputSize() const {
+  gst::Pad peer = gst::Pad::Adopt(input_ ? gst_pad_get_peer(input_) : nullptr);
+  gst::Element upstream = gst::Element::Adopt(peer ? gst_pad_get_parent_element(peer.get()) : nullptr);
+  GstElementFactory* factory = upstream ? gst_element_get_factory(upstream.get()) : nullptr;
+  const char* klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+  if (!klass || !std::strstr(klass, "Decoder")) return std::nullopt;
+  gst::Pad sink = gst::Pad::Adopt(gst_element_get_static_pad(upstream.get(), "sink"));
+  gst::Caps caps = gst::Caps::Adopt(sink ? gst_pad_get_current_caps(sink.get()) : nullptr);
+  if (!caps || gst_caps_is_empty(caps.get())) return std::nullopt;
+  const GstStructure* s = gst_caps_get_structure(caps.get(), 0);
+  VideoSize size{};
+  if (!gst_structure_get_int(s, "width", &size.width) || !gst_structure_get_int(s, "height", &size.height) ||
+      size.width <= 0 || size.height <= 0)
+    return std::nullopt;
+  return size;
 }
 
 HRESULT VideoRenderer::CopyCurrentImage(std::int32_t* bufferSize, std::int32_t* image) const {
