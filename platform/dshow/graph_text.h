@@ -58,7 +58,8 @@ struct LaunchDescription {
 // Reads a gst-launch-1.0 line as GStreamer's own parser does, without running it. Fails
 // with E_INVALIDARG and the parser's text in `why` for a line it refuses (unknown element,
 // a link that cannot be made, bad syntax); bins in the line are refused, their children
-// being no filters of one graph.
+// being no filters of one graph. A link to a pad that appears only while running (a
+// demuxer's) is made by the running pipeline, so it is not among the links read here.
 [[nodiscard]] HRESULT ParseLaunchLine(std::u16string_view line, LaunchDescription* description, std::u16string* why);
 
 }  // namespace tessoma
