@@ -461,12 +461,19 @@ void frmGraph::mnuBuildChain_Click() {
   const std::optional<std::u16string> connections = InputBox(T::kChainConnections, T::kBuildChain);
   if (!connections) return;
   std::int16_t result = -1;
+  const std::size_t linksBefore = snapshot_.Links.size();
   try {
     result = BuildFilterChain(objGraph, *filters, *connections);
   } catch (const RaisedError& e) {
     RefreshGraph(false);
-    Log(T::kLogError, T::kChainFailed + e.Description());
-    MsgBox(T::kChainFailed + e.Description());
+    // The filter phase links nothing and each connection made adds one link, so the links
+    // added tell which connection the graph refused.
+    const std::size_t j = snapshot_.Links.size() - std::min(linksBefore, snapshot_.Links.size());
+    const std::u16string why = e.Number() < 0 ? GraphResultText(e.Number()) : e.Description();
+    const std::u16string text = Replace1(T::kChainConnectionRefused, Number(static_cast<long long>(j))) + u"\"" +
+                                EntryAt(*connections, j) + u"\": " + why + u"\r\n" + MarkEntry(*connections, j);
+    Log(T::kLogError, text);
+    MsgBox(text);
     return;
   }
   RefreshGraph(true);

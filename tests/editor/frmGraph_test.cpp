@@ -197,6 +197,14 @@ TEST_F(FrmGraphTest, BuildChain_FailureNamesAndMarksTheEntry) {
   answers = {u"Video test source|Fake Sink", u"Output~Input"};
   ClickMenuForTesting(editor->Window(), u"mnuBuildChain");
   EXPECT_NE(LogText().find(u"滤镜链已建立"), std::u16string::npos);
+
+  // Both pins found, the link refused: the graph's reason, and the connection marked.
+  answers = {u"Tessoma virtual camera|Identity|Audio converter", u"Output~Input|Output~Input"};
+  ClickMenuForTesting(editor->Window(), u"mnuBuildChain");
+  EXPECT_NE(messages.back().Text.find(u"连接项 1 被滤镜图拒绝: \"Output~Input\": The pins have no format in common."),
+            std::u16string::npos)
+      << ToUtf8(messages.back().Text);
+  EXPECT_NE(messages.back().Text.find(u"Output~Input|【Output~Input】"), std::u16string::npos);
 }
 
 TEST_F(FrmGraphTest, AddDevice_AddsTheChosenDeviceUnderItsFriendlyName) {
