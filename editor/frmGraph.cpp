@@ -495,6 +495,13 @@ void frmGraph::mnuBuildChain_Click() {
   MsgBox(text);
 }
 
+std::u16string frmGraph::PinName(const CanvasLink& link) const {
+  if (auto to = FilterIndex(link.ToBox))
+    for (const GraphPin& pin : snapshot_.Filters[*to].Pins)
+      if (pin.Id == link.ToPin) return pin.Name;
+  return link.ToPin;
+}
+
 void frmGraph::mnuDelete_Click() {
   ComPtr<IGraphBuilder> builder = objGraph.As<IGraphBuilder>();
   if (std::optional<CanvasLink> link = picGraph.SelectedLink()) {
@@ -506,8 +513,8 @@ void frmGraph::mnuDelete_Click() {
         if (FAILED(hr))
           Log(T::kLogError, GraphResultText(hr));
         else
-          Log(T::kLogInfo, T::kDisconnected + link->FromBox + u"." + link->FromPin + u" → " + link->ToBox + u"." +
-                               link->ToPin);
+          Log(T::kLogInfo, T::kDisconnected + link->FromBox + u"." + pin.Name + u" → " + link->ToBox + u"." +
+                               PinName(*link));
       }
   } else if (std::optional<std::u16string> box = picGraph.SelectedBox()) {
     auto index = FilterIndex(*box);

@@ -100,6 +100,8 @@ class frmGraph final {
   std::optional<std::size_t> SelectedFilter() const;
   std::optional<std::size_t> FilterIndex(const std::u16string& name) const;
   void ShowVideoWindow();
+  // The name of the input pin a link ends at.
+  std::u16string PinName(const CanvasLink& link) const;
   void ChangeState(HRESULT (IMediaControl::*change)(), std::u16string_view what);
 
   ComPtr<IMediaControl> objGraph;
