@@ -1,5 +1,6 @@
 #include "platform/dshow/gstreamer/changed_properties.h"
 
+#include "platform/dshow/gstreamer/graph_archive.h"
 #include "platform/gst/handle.h"
 #include "platform/gst/value.h"
 
@@ -11,11 +12,7 @@ std::vector<std::pair<std::string, std::string>> ChangedProperties(GstElement* e
   gst::ParamSpecArray specs = gst::ParamSpecArray::Adopt(g_object_class_list_properties(G_OBJECT_GET_CLASS(element), &count));
   for (guint i = 0; i < count; ++i) {
     GParamSpec* spec = specs.get()[i];
-    const GParamFlags needed = static_cast<GParamFlags>(G_PARAM_READABLE | G_PARAM_WRITABLE);
-    if ((spec->flags & needed) != needed || (spec->flags & G_PARAM_CONSTRUCT_ONLY) ||
-        spec->owner_type == GST_TYPE_OBJECT || G_TYPE_IS_OBJECT(spec->value_type) ||
-        G_TYPE_FUNDAMENTAL(spec->value_type) == G_TYPE_POINTER)
-      continue;
+    if (!GraphArchive::KeepsProperty(spec)) continue;
     gst::Value value(spec->value_type);
     g_object_get_property(G_OBJECT(element), spec->name, value.get());
     if (g_param_value_defaults(spec, value.get())) continue;

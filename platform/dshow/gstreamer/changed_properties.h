@@ -1,5 +1,5 @@
-// The settings of an element worth keeping or writing out: settable after construction, not
-// at their default, and writable as text (object references and pointers are not).
+// The settings of an element worth writing out: those a graph file keeps
+// (GraphArchive::KeepsProperty) that are not at their default.
 // User-interface thread.
 #pragma once
 #include <gst/gst.h>
