@@ -94,6 +94,7 @@ std::string WindowUsage() {
          "  --folder DIR     save photos in DIR, created when missing (default: the program's\n"
          "                   folder where it can be written, else $XDG_PICTURES_DIR/Tessoma,\n"
          "                   ~/Pictures/Tessoma without that setting)\n"
+         "  --virtual-camera use the Tessoma Virtual Camera, loaded from beside the program\n"
          "  --help, -h       show this text and exit\n"
          "  --version        show the version and exit\n"
          "\n"

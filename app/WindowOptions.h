@@ -26,8 +26,9 @@ struct WindowOptionsResult {
   std::string Error;                     // then: one line saying what is wrong
 };
 
-// args are the program's arguments after its name. "--name value" and "--name=value" both
-// work; "-h" is "--help". Anything else is wrong.
+// args are the program's arguments after its name, with --virtual-camera already taken out
+// (TakeVirtualCameraOption). "--name value" and "--name=value" both work; "-h" is "--help".
+// Anything else is wrong.
 [[nodiscard]] WindowOptionsResult ParseWindowOptions(const std::vector<std::string>& args);
 
 // The text of --help and of --version.

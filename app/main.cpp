@@ -12,8 +12,9 @@
 
 int main(int argc, char** argv) {
   using namespace tessoma;
+  // Taken out of the arguments first, so the window's own options see the rest.
+  (void)TakeVirtualCameraOption(argc, argv);
   KeepFrameMemoryResident();
-  // Options that other parts of the program take out come before this point.
   const WindowOptionsResult parsed = ParseWindowOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.Options) {
     std::fprintf(stderr, "tessoma: %s\nTry 'tessoma --help' for more information.\n", parsed.Error.c_str());

@@ -11,6 +11,8 @@ class Timer final {
  public:
   // Needs the Application. Starts disabled, with an Interval of 0 (never fires).
   Timer();
+  // Enabled at once with this interval and handler.
+  Timer(std::int32_t intervalMilliseconds, std::function<void()> tick);
   ~Timer();
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;

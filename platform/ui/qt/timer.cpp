@@ -35,6 +35,12 @@ Timer::Timer() {
   });
 }
 
+Timer::Timer(std::int32_t intervalMilliseconds, std::function<void()> tick) : Timer() {
+  OnTimer(std::move(tick));
+  SetInterval(intervalMilliseconds);
+  SetEnabled(true);
+}
+
 Timer::~Timer() = default;
 
 std::int32_t Timer::Interval() const { return impl_->interval; }
