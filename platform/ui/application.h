@@ -24,7 +24,7 @@ class Application final {
 
   // Why no window could be shown: empty when the X display that DISPLAY names answers, or
   // when QT_QPA_PLATFORM chooses a platform; otherwise one line saying what is missing.
-  // Before the Application exists; any thread.
+  // Called before the Application exists, on the thread that will make it.
   [[nodiscard]] static std::u16string DisplayProblem();
 
  private:
