@@ -88,7 +88,13 @@ std::u16string Application::DisplayProblem() {
   if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return {};
   const QByteArray display = qgetenv("DISPLAY");
   if (display.isEmpty()) return u"no display: DISPLAY is not set";
-  xcb::Connection connection = xcb::Connection::Adopt(xcb_connect(display.constData(), nullptr));
+  // A server resetting after its last client left refuses for a moment: a few tries.
+  xcb::Connection connection;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt) ::usleep(100 * 1000);
+    connection = xcb::Connection::Adopt(xcb_connect(display.constData(), nullptr));
+    if (!xcb_connection_has_error(connection.get())) break;
+  }
   if (xcb_connection_has_error(connection.get()))
     return u"no display: cannot connect to the X display \"" + FromUtf8(display.toStdString()) + u"\"";
   // Kept until the application has its own connection: an X server whose last client
