@@ -149,6 +149,8 @@ TEST(PlatformOsReplaceFile, PipesAndDescriptorsGetTheBytes) {
     ::close(fd);
   });
   EXPECT_EQ(os::ReplaceFile(fifo.string(), kData.data(), kData.size()), 0);
+  // Should the write not have come, the reader still gets its end of file.
+  if (int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
   reader.join();
   EXPECT_EQ(read, kData);
   EXPECT_TRUE(S_ISFIFO(Lstat(fifo).st_mode));
