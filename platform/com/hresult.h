@@ -59,5 +59,7 @@ inline constexpr HRESULT STG_E_REVERTED = HResult(0x80030102);
 constexpr HRESULT HRESULT_FROM_WIN32(std::uint32_t code) {
   return code == 0 ? S_OK : HResult((code & 0xFFFFu) | 0x80070000u);
 }
+// A path or one of its names longer than the system allows (ERROR_FILENAME_EXCED_RANGE).
+inline constexpr HRESULT HRESULT_FILENAME_EXCED_RANGE = HRESULT_FROM_WIN32(206);
 
 }  // namespace tessoma

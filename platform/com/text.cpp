@@ -21,6 +21,7 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
 }
 
 std::u16string ToLower(std::u16string_view text) { return Own(View(text).toLower()); }
+std::u16string FoldCase(std::u16string_view text) { return Own(View(text).toCaseFolded()); }
 std::u16string ToUpper(std::u16string_view text) { return Own(View(text).toUpper()); }
 
 std::u16string TrimSpaces(std::u16string_view text) {

@@ -143,6 +143,17 @@ HRESULT StorageFile::Create(const std::string& path, const AccessMode& mode, con
     keepMode = st.st_mode;
   }
 
+  // A transacted create-or-replace leaves the name as it is until the first commit, so a save
+  // that fails on the way keeps what was there (the old file holds the locks meanwhile). The
+  // folder is tried now, so a save that cannot succeed fails here.
+  if (mode.transacted && mode.create) {
+    os::ReplacementFile probe;
+    if (int e = probe.Create(folder.get(), at.name, keepMode))
+      return e == ENOENT ? STG_E_PATHNOTFOUND : StatusFromErrno(e, IoDirection::kWrite);
+    file->reset(new StorageFile(std::move(folder), std::move(at.name), std::move(old), mode));
+    return S_OK;
+  }
+
   os::ReplacementFile next;
   if (int e = next.Create(folder.get(), at.name, keepMode))
     return e == ENOENT ? STG_E_PATHNOTFOUND : StatusFromErrno(e, IoDirection::kWrite);

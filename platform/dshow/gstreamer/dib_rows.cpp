@@ -42,11 +42,13 @@ GstVideoInfo DibInfo(const GstVideoInfo& in) {
 }  // namespace
 
 bool DibRows::Prepare(const GstVideoInfo& in, const GstVideoInfo& out) {
-  if (!bands_.empty() && gst_video_info_is_equal(&input_, &in)) return true;
+  // The CPUs the process may use can change (taskset), and the bands follow them.
+  const int parts = parallel::MaxParts();
+  if (!bands_.empty() && parts == parts_ && gst_video_info_is_equal(&input_, &in)) return true;
   bands_.clear();
   input_ = in;
+  parts_ = parts;
   const int width = GST_VIDEO_INFO_WIDTH(&in), height = GST_VIDEO_INFO_HEIGHT(&in);
-  const int parts = parallel::MaxParts();
   const bool banded = parts > 1 && std::int64_t{width} * height >= kBandedPixels && RowsIndependent(in);
   if (!banded) {
     // One thread: the converter's own threads give other pixels than one pass for some

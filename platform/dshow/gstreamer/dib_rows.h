@@ -30,6 +30,7 @@ class DibRows final {
 
   std::mutex lock_;
   GstVideoInfo input_{};
+  int parts_ = 0;  // the workers the bands were cut for
   std::vector<Converter> bands_;  // one per band; a single one when not banded
 };
 

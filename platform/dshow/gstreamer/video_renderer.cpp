@@ -215,6 +215,11 @@ std::optional<VideoSize> VideoRenderer::WaitForNegotiatedSize(std::chrono::milli
   return size_;
 }
 
+gst::Sample VideoRenderer::LatestSample() const {
+  std::lock_guard guard(lock_);
+  return latest_;
+}
+
 std::optional<VideoSize> VideoRenderer::DecoderInputSize() const {
   gst::Pad peer = gst::Pad::Adopt(input_ ? gst_pad_get_peer(input_) : nullptr);
   gst::Element upstream = gst::Element::Adopt(peer ? gst_pad_get_parent_element(peer.get()) : nullptr);
