@@ -144,10 +144,13 @@ TEST_F(FrmTessomaTest, FolderThatCannotBeWrittenShowsTheErrorAndKeepsPictureTwo)
   // A file now stands where the folder was.
   fs::remove_all(chosen);
   std::ofstream(chosen) << "a file";
+  ScopedClockForTesting clock({2015, 3, 20, 14, 30, 5});
   ClickForTesting(w->Command3);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].Kind, MessageBoxKind::Error);
-  EXPECT_NE(messages[0].Text.find(u"Cannot   save   the   image.   GDI+   Error:7"), std::u16string::npos);
+  // What failed and where, with the system's reason.
+  EXPECT_EQ(messages[0].Text, u"运行时错误 '5':\n\nCannot save the image. GDI+ Error:7: " +
+                                  FromUtf8((chosen / "20150320_143005.jpg").string()) + u": Not a directory");
   EXPECT_EQ(w->Picture2.Picture(), before);
 }
 
@@ -217,6 +220,22 @@ TEST_F(FrmTessomaTest, PictureTwoShowsTheWholeFullSizePhotoScaledToItsBox) {
   EXPECT_NEAR(bottom - top + 1, inner * 9.0 / 16.0, 2.0);
   EXPECT_TRUE(white(kPictureBoxBorderPixels + 1, (top + bottom) / 2)) << "the left edge of the photo is shown";
   EXPECT_TRUE(white(shown.width - kPictureBoxBorderPixels - 2, (top + bottom) / 2)) << "its right edge too";
+}
+
+// A program folder whose name is not UTF-8 is the folder written, byte for byte.
+TEST_F(FrmTessomaTest, AProgramFolderNamedInOtherBytesIsWhereThePhotoGoes) {
+  const fs::path odd = folder / "caf\xE9-\xFF";
+  fs::create_directories(odd);
+  ScopedAppPathForTesting there(FromUtf8(odd.string()));
+  auto w = Loaded();
+  ASSERT_TRUE(WaitForGraphState(w->Camera(), State_Running));
+  ScopedClockForTesting clock({2015, 3, 20, 14, 30, 5});
+  ClickForTesting(w->Command3);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].Kind, MessageBoxKind::Message) << ToUtf8(messages[0].Text);
+  EXPECT_EQ(messages[0].Text, u"拍照成功  保存路径\r" + FromUtf8((odd / "20150320_143005.jpg").string()));
+  EXPECT_TRUE(fs::is_regular_file(odd / "20150320_143005.jpg"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(odd), fs::directory_iterator()), 1);
 }
 
 TEST_F(FrmTessomaTest, UnloadReleasesTheCameraWithoutStoppingIt) {
