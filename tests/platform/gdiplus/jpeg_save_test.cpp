@@ -19,6 +19,7 @@
 #include "platform/gdiplus.h"
 #include "tests/platform/gdi/dib_builder.h"
 #include "tests/platform/gdiplus/jpeg_file.h"
+#include "tests/support/Unprivileged.h"
 
 namespace tessoma {
 namespace {
@@ -280,19 +281,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlatformGdiplusJpegSave, FolderOrFileWithoutWritePermissionGivesWin32Error) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   auto s = NewSection(DibFormat{8, 8, 32});
   GpBitmap* bitmap = BitmapOf(s.handle);
-  const std::string ro = PathOf("readonly.jpg");
-  { std::ofstream(ro) << "keep"; }
-  ::chmod(ro.c_str(), 0444);
-  EXPECT_EQ(GdipSaveImageToFile(bitmap, FromUtf8(ro).c_str(), &CLSID_JpegEncoder, nullptr), Win32Error);
-  EXPECT_EQ(ReadBytes(ro).size(), 4u);
-  fs::create_directory(PathOf("locked"));
-  ::chmod(PathOf("locked").c_str(), 0555);
-  EXPECT_EQ(GdipSaveImageToFile(bitmap, FromUtf8(PathOf("locked/snap.jpg")).c_str(), &CLSID_JpegEncoder, nullptr),
-            Win32Error);
-  EXPECT_TRUE(fs::is_empty(PathOf("locked")));
+  testing::RunUnprivileged({dir_}, [&] {
+    const std::string ro = PathOf("readonly.jpg");
+    { std::ofstream(ro) << "keep"; }
+    ::chmod(ro.c_str(), 0444);
+    EXPECT_EQ(GdipSaveImageToFile(bitmap, FromUtf8(ro).c_str(), &CLSID_JpegEncoder, nullptr), Win32Error);
+    EXPECT_EQ(ReadBytes(ro).size(), 4u);
+    fs::create_directory(PathOf("locked"));
+    ::chmod(PathOf("locked").c_str(), 0555);
+    EXPECT_EQ(GdipSaveImageToFile(bitmap, FromUtf8(PathOf("locked/snap.jpg")).c_str(), &CLSID_JpegEncoder, nullptr),
+              Win32Error);
+    EXPECT_TRUE(fs::is_empty(PathOf("locked")));
+  });
 }
 
 TEST_F(PlatformGdiplusJpegSave, WrongArgumentsGiveTheirStatusAndWriteNothing) {
