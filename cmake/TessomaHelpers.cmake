@@ -24,8 +24,11 @@ function(tessoma_add_gtest name)
   # Discovered tests pass their properties through a generated script that splits lists at
   # every semicolon, so only the first variable of an ENVIRONMENT list would arrive. The
   # test runs under env(1) instead, which takes each variable as its own argument.
+  # Every test process gets a display, a temporary folder and a camera control folder of its own
+  # from the launcher.
   find_program(TESSOMA_ENV_PROGRAM env REQUIRED)
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${TESSOMA_ENV_PROGRAM};${TESSOMA_TEST_ENV};${T_ENV}")
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${CMAKE_SOURCE_DIR}/scripts/test-process.sh;${TESSOMA_ENV_PROGRAM};${TESSOMA_TEST_ENV};${T_ENV}")
   gtest_discover_tests(${name}
     TEST_PREFIX "${T_PREFIX}"
     DISCOVERY_TIMEOUT 60
