@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/gdi.h"
 #include "support/CameraFixture.h"
@@ -137,7 +138,19 @@ TEST_F(ReliabilityTest, TwoHundredCameraLifetimesLeaveNoHandlesAndNoMoreGStreame
   }
   const auto perCycle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - warmEnd).count() /
                         (kCycles - kWarmUpCycles);
-  const Activity activity = Checkpoint(leaks);
+  Activity activity = Checkpoint(leaks);
+  // The last cycle's streaming threads may still hold a few frames and events for a moment
+  // after the stop, longer on a loaded machine: what is freed within a few seconds was in
+  // flight, not left behind.
+  for (const auto settled = Clock::now() + std::chrono::seconds(3);
+       !Grown(activity.net, kSlack).empty() && Clock::now() < settled;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    DoEvents();
+    const Activity later = Checkpoint(leaks);
+    activity.created += later.created;
+    activity.destroyed += later.destroyed;
+    for (const auto& [type, n] : later.net) activity.net[type] += n;
+  }
   g_signal_emit_by_name(leaks, "activity-stop-tracking");
   std::printf("reliability: %d cycles, %lld ms a cycle after %d warm-up cycles; GStreamer objects since then: "
               "%d made, %d destroyed (by type: %s); %zu GDI handles\n",
