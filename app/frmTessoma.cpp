@@ -1,7 +1,9 @@
 #include "app/frmTessoma.h"
 
 #include <cmath>
-#include <filesystem>
+
+#include "camera/CameraStatus.h"
+#include "snapshot/SnapshotPath.h"
 
 namespace tessoma {
 
@@ -25,20 +27,15 @@ std::int32_t RoundToLong(float value) {
   return static_cast<std::int32_t>(r);
 }
 
-bool FileExists(const std::u16string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::path(ToUtf8(path)), ec);
-}
-
 // Why a snapshot brought no picture: what the camera's graph reported ("<device>: <cause>"),
 // else what the camera's status code means.
 std::u16string SnapshotFailureCause(const clsCamera& camera) {
   std::u16string cause = camera.GraphErrorText();
   if (!cause.empty()) return cause;
   switch (camera.Error) {
-    case 200: cause = u"摄像机没有启动"; break;
-    case 300: cause = u"摄像机没有进入暂停状态，取不到画面"; break;
-    case 600: cause = u"无法把画面转换成图片"; break;
+    case camera_status::kNoGraph: cause = u"摄像机没有启动"; break;
+    case camera_status::kNotPaused: cause = u"摄像机没有进入暂停状态，取不到画面"; break;
+    case camera_status::kNoPicture: cause = u"无法把画面转换成图片"; break;
     default: cause = u"没有取得画面"; break;
   }
   return cause + u" (错误 " + FromUtf8(std::to_string(camera.Error)) + u")";
@@ -83,13 +80,6 @@ void frmTessoma::Form_Load() {
 void frmTessoma::Form_Unload(std::int16_t& Cancel) {
   // The camera object releases every reference it holds; the graph is not stopped first.
   camera_.reset();
-}
-
-std::u16string frmTessoma::SnapshotPath(const std::u16string& folder, const DateTime& when) {
-  const std::u16string stem = folder + u"/" + Format(when, u"yyyymmdd_hhmmss");
-  std::u16string path = stem + u".jpg";
-  for (int n = 2; FileExists(path); ++n) path = stem + u"_" + FromUtf8(std::to_string(n)) + u".jpg";
-  return path;
 }
 
 void frmTessoma::Command3_Click() {

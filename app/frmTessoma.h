@@ -31,10 +31,6 @@ class frmTessoma final {
   void Form_Unload(std::int16_t& Cancel);
   void Command3_Click();
 
-  // The snapshot path for a moment: the program folder, "/", the date and time and ".jpg";
-  // when that file exists already, "_2", "_3", ... before ".jpg", so no photo is replaced.
-  static std::u16string SnapshotPath(const std::u16string& folder, const DateTime& when);
-
  private:
   std::unique_ptr<clsCamera> camera_;
 };

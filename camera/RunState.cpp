@@ -1,18 +1,19 @@
 // clsCamera::PauseCamera, ResumeCamera, StopCamera: change the graph's run state and wait for it.
 #include "camera/WaitForState.h"
+#include "camera/CameraStatus.h"
 #include "camera/clsCamera.h"
 
 namespace tessoma {
 
 VARIANT_BOOL clsCamera::PauseCamera() {
   if (!objGraph) {
-    Error = 200;
+    Error = camera_status::kNoGraph;
     return VARIANT_FALSE;
   }
   ComPtr<IMediaControl> graph = objGraph;
   RaiseIfGraphFailed(graph->Pause(), graph.get());
   if (WaitForState(graph.get(), 16, State_Paused) == WaitResult::Failed) {
-    Error = 300;
+    Error = camera_status::kNotPaused;
     return VARIANT_FALSE;
   }
   return VARIANT_TRUE;
@@ -20,16 +21,16 @@ VARIANT_BOOL clsCamera::PauseCamera() {
 
 VARIANT_BOOL clsCamera::ResumeCamera() {
   if (!objGraph) {
-    Error = 200;
+    Error = camera_status::kNoGraph;
     return VARIANT_FALSE;
   }
   ComPtr<IMediaControl> graph = objGraph;
   RaiseIfGraphFailed(graph->Run(), graph.get());
   if (WaitForState(graph.get(), 16, State_Running) == WaitResult::Failed) {
-    Error = 400;
+    Error = camera_status::kNotRunning;
     return VARIANT_FALSE;
   }
-  Error = 0;
+  Error = camera_status::kOk;
   return VARIANT_TRUE;
 }
 
@@ -40,7 +41,7 @@ void clsCamera::StopCamera() {
     RaiseIfGraphFailed(graph->Stop(), graph.get());
     (void)WaitForState(graph.get(), 40, State_Stopped);  // a failed wait ends the wait only
   }
-  Error = 0;
+  Error = camera_status::kOk;
   RaiseIfFailed(RequireObject(objVideoWindow)->put_Visible(OAFALSE));
   RaiseIfFailed(objVideoWindow->put_Owner(0));
   objVideoWindow = nullptr;

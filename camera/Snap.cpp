@@ -5,22 +5,23 @@
 
 #include "camera/RaiseGraphFailure.h"
 #include "camera/WaitForState.h"
+#include "camera/CameraStatus.h"
 #include "camera/clsCamera.h"
 
 namespace tessoma {
 
 ComPtr<IUnknown> clsCamera::Snap() {
   if (!objGraph) {
-    Error = 200;
+    Error = camera_status::kNoGraph;
     return nullptr;
   }
   RaiseIfGraphFailed(objGraph->Pause(), objGraph.get());
 
   if (WaitForState(objGraph.get(), 10, State_Paused) == WaitResult::Failed) {
-    Error = 300;  // the graph stays paused
+    Error = camera_status::kNotPaused;  // the graph stays paused
     return nullptr;
   }
-  Error = 0;
+  Error = camera_status::kOk;
 
   std::int32_t W = 0, H = 0;
   RaiseIfGraphFailed(RequireObject(objBasicVideo)->get_VideoWidth(&W), objGraph.get());
@@ -41,7 +42,7 @@ ComPtr<IUnknown> clsCamera::Snap() {
   RaiseIfGraphFailed(objGraph->Run(), objGraph.get());
 
   ComPtr<IUnknown> picture = LongDIB2Picture({frame.get(), count});
-  if (!picture) Error = 600;
+  if (!picture) Error = camera_status::kNoPicture;
   return picture;
 }
 

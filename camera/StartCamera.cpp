@@ -1,14 +1,14 @@
 // clsCamera::StartCamera: adds a video input device to the graph, renders its capture pin
 // into the host window and runs the graph.
-#include "camera/PropertyReads.h"
 #include "camera/RaiseGraphFailure.h"
 #include "camera/clsCamera.h"
+#include "discovery/DeviceCategories.h"
+#include "graphtools/PropertyReads.h"
 #include "platform/ui.h"
 
 namespace tessoma {
 
 namespace {
-constexpr char16_t kVideoInputCategory[] = u"{860BB310-5D01-11d0-BD3B-00A0C911CE86}";
 // WS_DLGFRAME, WS_SYSMENU and WS_THICKFRAME cleared; every other bit stays.
 constexpr std::int32_t kChildStyleMask = static_cast<std::int32_t>(0xFFB3FFFFu);
 
@@ -27,7 +27,7 @@ Variant clsCamera::StartCamera(const OAHWND& hWnd, const std::int32_t& pWidth, c
   (void)lstPinsClick(u"捕获");
 
   std::shared_ptr<Collection> filters;
-  Variant names = GetDevicesInCategory(kVideoInputCategory, filters);
+  Variant names = GetDevicesInCategory(kVideoInputDeviceCategory, filters);
   if (filters->Count() == 0) {
     MsgBox(u"未找到可用的摄像机");
     return result;

@@ -9,7 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "camera/udtCallRecord.h"
+#include "camera/CameraStatus.h"
+#include "discovery/udtCallRecord.h"
 #include "platform/com.h"
 #include "platform/dshow.h"
 
@@ -23,8 +24,8 @@ class clsCamera final {
   clsCamera& operator=(const clsCamera&) = delete;
   ~clsCamera();
 
-  // Status of the last operation that reports through it: 0, 200, 300, 400 or 600.
-  std::int16_t Error = 0;
+  // Status of the last operation that reports through it: one of camera/CameraStatus.h.
+  std::int16_t Error = camera_status::kOk;
 
   // ---- Public operations, in the order of the object's interface ----
   void InitializeNew();

@@ -1,6 +1,6 @@
 // clsCamera::lstPinsClick: picks the capture pin of the camera filter and describes it.
-#include "camera/PropertyReads.h"
 #include "camera/clsCamera.h"
+#include "graphtools/PropertyReads.h"
 
 namespace tessoma {
 

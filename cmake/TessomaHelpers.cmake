@@ -1,10 +1,3 @@
-# Folders join the build once they have a CMakeLists.txt, so rooms can grow independently.
-function(tessoma_add_subdir dir)
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-    add_subdirectory(${dir})
-  endif()
-endfunction()
-
 # Environment every test runs with: the project's virtual camera on GStreamer's plugin path,
 # a private registry cache, and modal windows that never wait for a user who is not there.
 set(TESSOMA_VCAM_DIR ${CMAKE_BINARY_DIR}/gst-plugins CACHE INTERNAL "")

@@ -1,14 +1,19 @@
-// clsCamera::GetDevicesInCategory: the friendly names and filters of a device category.
-#include "camera/clsCamera.h"
+#include "discovery/GetDevicesInCategory.h"
+
+#include "discovery/CreateInstanceUnk.h"
+#include "discovery/DeviceCategories.h"
+#include "discovery/vtblCall.h"
+#include "platform/dshow.h"
 
 namespace tessoma {
 
-Variant clsCamera::GetDevicesInCategory(std::u16string CatClsID, std::shared_ptr<Collection>& IBaseFiltersCol) {
+Variant GetDevicesInCategory(std::u16string CatClsID, std::shared_ptr<Collection>& IBaseFiltersCol,
+                             udtCallRecord& call) {
   Variant result{VariantArray{}};
   IBaseFiltersCol = std::make_shared<Collection>();
 
   ComPtr<IUnknown> devEnum =
-      CreateInstanceUnk(u"{62BE5D10-60EB-11d0-BD3B-00A0C911CE86}", u"{29840822-5b84-11d0-bd3b-00a0c911ce86}");
+      CreateInstanceUnk(kSystemDeviceEnumClsid, kCreateDevEnumIid, call);
   if (!devEnum) return result;
 
   GUID category;
@@ -17,7 +22,8 @@ Variant clsCamera::GetDevicesInCategory(std::u16string CatClsID, std::shared_ptr
   // ICreateDevEnum::CreateClassEnumerator(category, out enumerator, flags); its status is not examined.
   ComPtr<IEnumMoniker> monikers;
   vtblCall(reinterpret_cast<std::intptr_t>(devEnum.get()), 3,
-           {Variant::FromPointer(&category), Variant::FromPointer(monikers.put()), Variant(std::int32_t{0})});
+           {Variant::FromPointer(&category), Variant::FromPointer(monikers.put()), Variant(std::int32_t{0})},
+           call);
   if (!monikers) return result;
 
   GUID iidPropertyBag, iidBaseFilter;
@@ -44,6 +50,11 @@ Variant clsCamera::GetDevicesInCategory(std::u16string CatClsID, std::shared_ptr
     }
   }
   return Variant(std::move(names));
+}
+
+Variant GetDevicesInCategory(std::u16string CatClsID, std::shared_ptr<Collection>& IBaseFiltersCol) {
+  udtCallRecord call;
+  return GetDevicesInCategory(std::move(CatClsID), IBaseFiltersCol, call);
 }
 
 }  // namespace tessoma

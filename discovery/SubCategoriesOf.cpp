@@ -1,11 +1,11 @@
-// clsCamera::SubCategoriesOf: the entries registered in a filter category, read from the
-// registry through the WMI registry provider.
-#include "camera/clsCamera.h"
+// Read from the registry through the WMI registry provider.
+#include "discovery/SubCategoriesOf.h"
+
 #include "platform/registry.h"
 
 namespace tessoma {
 
-Variant clsCamera::SubCategoriesOf(const std::u16string& CategoryClsID, Variant* SubCatClsIDs) {
+Variant SubCategoriesOf(const std::u16string& CategoryClsID, Variant* SubCatClsIDs) {
   Variant result{VariantArray{}};
   // The category text goes in as given: the registry's own case-blind lookup decides.
   const std::u16string strKeyPath = u"CLSID\\" + CategoryClsID + u"\\Instance";

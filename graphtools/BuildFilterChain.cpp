@@ -1,10 +1,9 @@
-// clsCamera::BuildFilterChain: registered filters named in a text added to a graph, and
-// neighbouring filters of that chain joined pin to pin as a second text says.
+#include "graphtools/BuildFilterChain.h"
+
 #include <limits>
 #include <vector>
 
-#include "camera/PropertyReads.h"
-#include "camera/clsCamera.h"
+#include "graphtools/PropertyReads.h"
 
 namespace tessoma {
 
@@ -45,8 +44,7 @@ ComPtr<IPinInfo> PinNamed(IFilterInfo* filter, const std::vector<std::u16string>
 
 }  // namespace
 
-std::int16_t clsCamera::BuildFilterChain(ComPtr<IMediaControl> graph, std::u16string FilterDesc,
-                                         std::u16string ConnectionDesc) {
+std::int16_t BuildFilterChain(ComPtr<IMediaControl> graph, std::u16string FilterDesc, std::u16string ConnectionDesc) {
   const std::vector<std::u16string> filterEntries = Split(ToUpper(FilterDesc), u'|');
   const std::vector<std::u16string> connectionEntries = Split(ToUpper(ConnectionDesc), u'|');
   // Entry indices and the codes 100 + j are 16-bit numbers.

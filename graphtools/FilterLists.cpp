@@ -1,9 +1,9 @@
-// clsCamera::RefreshRegFilters, RefreshFilters and AddRegFilterClick: list controls of a
-// graph-editing window filled with the registered filters and the graph's filters, and the
-// registered filter chosen in such a list added to the graph.
-#include "camera/PropertyReads.h"
-#include "camera/clsCamera.h"
+#include "graphtools/FilterLists.h"
+
+#include "graphtools/FileSinks.h"
 #include "graphtools/LateBound.h"
+#include "graphtools/PropertyReads.h"
+#include "graphtools/ShowFileDialog.h"
 
 namespace tessoma {
 
@@ -36,22 +36,23 @@ void FillList(IUnknown* list, IMediaControl* graph, HRESULT (IMediaControl::*col
 
 }  // namespace
 
-void clsCamera::RefreshRegFilters(ComPtr<IUnknown> lstRegFilters) {
-  FillList<IRegFilterInfo>(lstRegFilters.get(), objGraph.get(), &IMediaControl::get_RegFilterCollection, false);
+void RefreshRegFilters(IUnknown* lstRegFilters, IMediaControl* graph) {
+  FillList<IRegFilterInfo>(lstRegFilters, graph, &IMediaControl::get_RegFilterCollection, false);
 }
 
-void clsCamera::RefreshFilters(ComPtr<IUnknown> lstFilters) {
-  FillList<IFilterInfo>(lstFilters.get(), objGraph.get(), &IMediaControl::get_FilterCollection, true);
+void RefreshFilters(IUnknown* lstFilters, IMediaControl* graph) {
+  FillList<IFilterInfo>(lstFilters, graph, &IMediaControl::get_FilterCollection, true);
 }
 
-void clsCamera::AddRegFilterClick(ComPtr<IUnknown> lstRegFilters) {
+void AddRegFilterClick(IUnknown* lstRegFilters, IMediaControl* graph, std::u16string& lastFileName,
+                       udtCallRecord& call) {
   try {
-    IUnknown* list = lstRegFilters.get();
+    IUnknown* list = lstRegFilters;
     // The selection is read even without a graph: both are looked at before deciding.
     const std::int32_t selected = CallMember(list, u"ListIndex", DISPATCH_PROPERTYGET).AsInt32();
-    if (!objGraph || selected < 0) return;
+    if (!graph || selected < 0) return;
 
-    ComPtr<IUnknown> registered = ReadObject<IUnknown>(objGraph.get(), &IMediaControl::get_RegFilterCollection);
+    ComPtr<IUnknown> registered = ReadObject<IUnknown>(graph, &IMediaControl::get_RegFilterCollection);
     const Variant index = CallMember(list, u"ListIndex", DISPATCH_PROPERTYGET);
     const std::int32_t position = CallMember(list, u"ItemData", DISPATCH_PROPERTYGET, {index}).AsInt32();
     HRESULT hr = S_OK;
@@ -66,15 +67,15 @@ void clsCamera::AddRegFilterClick(ComPtr<IUnknown> lstRegFilters) {
     ComPtr<IFilterInfo> added = ReadObject<IFilterInfo>(chosen.get(), &IRegFilterInfo::Filter);
     std::int32_t isFileSource = 0;
     RaiseIfFailed(RequireObject(added)->get_IsFileSource(&isFileSource));
-    if (isFileSource != 0 && ShowFileDlg(std::nullopt, VARIANT_FALSE)) {
-      Bstr file(strLastFileName);
+    if (isFileSource != 0 && ShowFileDlg(std::nullopt, VARIANT_FALSE, lastFileName)) {
+      Bstr file(lastFileName);
       RaiseIfFailed(added->put_Filename(file.get()));
     }
     std::u16string sinkFile;
-    if (CheckForFileSinkAndGetFileName(ReadObject<IUnknown>(added.get(), &IFilterInfo::get_Filter), sinkFile) &&
-        sinkFile.empty() && ShowFileDlg(std::nullopt, VARIANT_TRUE))
+    if (CheckForFileSinkAndGetFileName(ReadObject<IUnknown>(added.get(), &IFilterInfo::get_Filter), sinkFile, call) &&
+        sinkFile.empty() && ShowFileDlg(std::nullopt, VARIANT_TRUE, lastFileName))
       (void)CheckForFileSinkAndSetFileName(ReadObject<IUnknown>(added.get(), &IFilterInfo::get_Filter),
-                                           strLastFileName);
+                                           lastFileName, call);
   } catch (const RaisedError&) {
   }
 }

@@ -1,6 +1,5 @@
-// clsCamera::CreateGraphFromFile and SaveGraphToFile: a graph kept in a compound file whose
-// root storage holds the graph manager's own persisted stream.
-#include "camera/clsCamera.h"
+#include "graphtools/GraphFiles.h"
+
 #include "platform/storage.h"
 
 namespace tessoma {
@@ -18,7 +17,7 @@ static_assert(kOpenFileMode == 0x10020 && kOpenStreamMode == 0x10);
 static_assert(kCreateFileMode == 0x11012 && kCreateStreamMode == 0x1011);
 }  // namespace
 
-ComPtr<IMediaControl> clsCamera::CreateGraphFromFile(const std::u16string& FileName) {
+ComPtr<IMediaControl> CreateGraphFromFile(const std::u16string& FileName) {
   if (StgIsStorageFile(FileName.c_str()) != S_OK) Raise(err::kProgramError, u"Not a valid FilterGraph-File");
 
   ComPtr<IStorage> storage;
@@ -40,7 +39,7 @@ ComPtr<IMediaControl> clsCamera::CreateGraphFromFile(const std::u16string& FileN
   return graph;
 }
 
-void clsCamera::SaveGraphToFile(IMediaControl* Graph, const std::u16string& FileName) {
+void SaveGraphToFile(IMediaControl* Graph, const std::u16string& FileName) {
   ComPtr<IStorage> storage;
   RaiseIfFailed(StgCreateDocfile(FileName.c_str(), kCreateFileMode, 0, storage.put()));
   if (!storage) Raise(err::kProgramError, u"Couldn't create new Storage-File");

@@ -6,9 +6,7 @@ namespace tessoma {
 
 namespace {
 
-constexpr std::int32_t kNoSuchMember = 438;
 constexpr DISPID kDispidPropertyPut = -3;
-constexpr HRESULT kUnknownName = HResult(0x80020006);  // DISP_E_UNKNOWNNAME
 
 struct Member {
   ComPtr<IDispatch> dispatch;
@@ -18,11 +16,11 @@ struct Member {
 Member Find(IUnknown* object, std::u16string_view name) {
   if (!object) Raise(err::kObjectNotSet);
   Member m;
-  if (FAILED(object->QueryInterface(IID_IDispatch, m.dispatch.put_void())) || !m.dispatch) Raise(kNoSuchMember);
+  if (FAILED(object->QueryInterface(IID_IDispatch, m.dispatch.put_void())) || !m.dispatch) Raise(err::kNoSuchMember);
   std::u16string text(name);
   char16_t* names[] = {text.data()};
   const HRESULT hr = m.dispatch->GetIDsOfNames(GUID_NULL, names, 1, 0, &m.id);
-  if (hr == kUnknownName || hr == DISP_E_MEMBERNOTFOUND) Raise(kNoSuchMember);
+  if (hr == DISP_E_UNKNOWNNAME || hr == DISP_E_MEMBERNOTFOUND) Raise(err::kNoSuchMember);
   RaiseIfFailed(hr);
   return m;
 }
@@ -53,7 +51,7 @@ Variant CallMember(IUnknown* object, std::u16string_view name, std::uint16_t kin
   DISPPARAMS params = raw.Params(nullptr, 0);
   RawVariant result;
   const HRESULT hr = m.dispatch->Invoke(m.id, GUID_NULL, 0, kind, &params, result.get(), nullptr, nullptr);
-  if (hr == DISP_E_MEMBERNOTFOUND) Raise(kNoSuchMember);
+  if (hr == DISP_E_MEMBERNOTFOUND) Raise(err::kNoSuchMember);
   RaiseIfFailed(hr);
   return Variant::FromRaw(*result.get());
 }
@@ -66,7 +64,7 @@ void PutMember(IUnknown* object, std::u16string_view name, const std::vector<Var
   DISPID named = kDispidPropertyPut;
   DISPPARAMS params = raw.Params(&named, 1);
   const HRESULT hr = m.dispatch->Invoke(m.id, GUID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
-  if (hr == DISP_E_MEMBERNOTFOUND) Raise(kNoSuchMember);
+  if (hr == DISP_E_MEMBERNOTFOUND) Raise(err::kNoSuchMember);
   RaiseIfFailed(hr);
 }
 

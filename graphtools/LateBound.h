@@ -9,8 +9,8 @@
 namespace tessoma {
 
 // A method call or a property read (kind DISPATCH_METHOD or DISPATCH_PROPERTYGET) with the
-// arguments in order. Raises 91 without an object, 438 when the object has no such member,
-// and a failed call's own code.
+// arguments in order. Raises err::kObjectNotSet without an object, err::kNoSuchMember when the
+// object has no such member, and a failed call's own code.
 Variant CallMember(IUnknown* object, std::u16string_view name, std::uint16_t kind, const std::vector<Variant>& args = {});
 
 // Writes a property: object.name(indices...) = value.

@@ -1,7 +1,8 @@
-// clsCamera::ShowPropertyPage, lstPinsDblClick and lstFiltersDblClick: the property pages of
-// a filter or pin shown in the platform's modal property frame.
-#include "camera/PropertyReads.h"
-#include "camera/clsCamera.h"
+#include "graphtools/PropertyPages.h"
+
+#include "discovery/vtblCall.h"
+#include "graphtools/CastToUnkByIID.h"
+#include "graphtools/PropertyReads.h"
 #include "platform/ole/property_frame.h"
 
 namespace tessoma {
@@ -11,12 +12,12 @@ constexpr char16_t kSpecifyPropertyPagesIID[] = u"{B196B28B-BAB4-101A-B69C-00AA0
 constexpr std::int32_t kGetPagesSlot = 3;
 }  // namespace
 
-VARIANT_BOOL clsCamera::ShowPropertyPage(ComPtr<IUnknown> FilterOrPin, std::optional<std::u16string> Caption,
-                                         OAHWND hWndOwner) {
+VARIANT_BOOL ShowPropertyPage(ComPtr<IUnknown> FilterOrPin, std::optional<std::u16string> Caption, OAHWND hWndOwner,
+                              udtCallRecord& call) {
   ComPtr<IUnknown> pages = CastToUnkByIID(FilterOrPin, kSpecifyPropertyPagesIID);
   CAUUID record{0, nullptr};
   const Variant result =
-      vtblCall(reinterpret_cast<std::intptr_t>(pages.get()), kGetPagesSlot, {Variant::FromPointer(&record)});
+      vtblCall(reinterpret_cast<std::intptr_t>(pages.get()), kGetPagesSlot, {Variant::FromPointer(&record)}, call);
   if (result.AsInt32() != 0) return VARIANT_FALSE;
   if (record.cElems == 0) {
     CoTaskMemFree(record.pElems);  // an empty list may still come in task memory
@@ -30,18 +31,23 @@ VARIANT_BOOL clsCamera::ShowPropertyPage(ComPtr<IUnknown> FilterOrPin, std::opti
   return VARIANT_TRUE;
 }
 
-void clsCamera::lstPinsDblClick(OAHWND hWnd) {
-  if (!objCapturePin) return;
-  ComPtr<IUnknown> pin = ReadObject<IUnknown>(objCapturePin.get(), &IPinInfo::get_Pin);
-  const std::u16string caption = u"Pin: " + ReadText(objCapturePin.get(), &IPinInfo::get_Name);
-  (void)ShowPropertyPage(pin, caption, hWnd);
+VARIANT_BOOL ShowPropertyPage(ComPtr<IUnknown> FilterOrPin, std::optional<std::u16string> Caption, OAHWND hWndOwner) {
+  udtCallRecord call;
+  return ShowPropertyPage(std::move(FilterOrPin), std::move(Caption), hWndOwner, call);
 }
 
-void clsCamera::lstFiltersDblClick(OAHWND hWnd) {
-  if (!objCaptureFilter) return;
-  ComPtr<IUnknown> filter = ReadObject<IUnknown>(objCaptureFilter.get(), &IFilterInfo::get_Filter);
-  const std::u16string caption = ReadText(objCaptureFilter.get(), &IFilterInfo::get_Name);
-  (void)ShowPropertyPage(filter, caption, hWnd);
+void ShowPinPropertyPage(IPinInfo* pin, OAHWND hWnd, udtCallRecord& call) {
+  if (!pin) return;
+  ComPtr<IUnknown> object = ReadObject<IUnknown>(pin, &IPinInfo::get_Pin);
+  const std::u16string caption = u"Pin: " + ReadText(pin, &IPinInfo::get_Name);
+  (void)ShowPropertyPage(object, caption, hWnd, call);
+}
+
+void ShowFilterPropertyPage(IFilterInfo* filter, OAHWND hWnd, udtCallRecord& call) {
+  if (!filter) return;
+  ComPtr<IUnknown> object = ReadObject<IUnknown>(filter, &IFilterInfo::get_Filter);
+  const std::u16string caption = ReadText(filter, &IFilterInfo::get_Name);
+  (void)ShowPropertyPage(object, caption, hWnd, call);
 }
 
 }  // namespace tessoma

@@ -1,8 +1,7 @@
-// clsCamera::ShowFileDialog and ShowFileDlg: the platform's open and save dialogs with
-// bar-separated filters.
+#include "graphtools/ShowFileDialog.h"
+
 #include <algorithm>
 
-#include "camera/clsCamera.h"
 #include "platform/os.h"
 #include "platform/ui.h"
 
@@ -15,12 +14,10 @@ constexpr std::uint32_t kSmallBuffer = 260;
 const char16_t* TextOrNull(const std::optional<std::u16string>& text) { return text ? text->c_str() : nullptr; }
 }  // namespace
 
-std::u16string clsCamera::ShowFileDialog(VARIANT_BOOL OpenMode, std::int32_t Flags,
-                                         std::optional<std::u16string> DefaultFolder,
-                                         std::optional<std::u16string> DialogTitle,
-                                         std::optional<std::u16string> FileNameDefault,
-                                         std::optional<std::u16string> FilterWithPipes,
-                                         std::optional<std::u16string> ExtDefault, OAHWND hWndOwner) {
+std::u16string ShowFileDialog(VARIANT_BOOL OpenMode, std::int32_t Flags, std::optional<std::u16string> DefaultFolder,
+                              std::optional<std::u16string> DialogTitle, std::optional<std::u16string> FileNameDefault,
+                              std::optional<std::u16string> FilterWithPipes, std::optional<std::u16string> ExtDefault,
+                              OAHWND hWndOwner) {
   // Every bar, the appended one included, becomes a NUL, so the list ends in two NULs.
   std::u16string filter = FilterWithPipes.value_or(u"") + u"|";
   std::replace(filter.begin(), filter.end(), u'|', u'\0');
@@ -58,10 +55,10 @@ std::u16string clsCamera::ShowFileDialog(VARIANT_BOOL OpenMode, std::int32_t Fla
   return result;
 }
 
-VARIANT_BOOL clsCamera::ShowFileDlg(std::optional<std::u16string> Filter, VARIANT_BOOL ShowSave) {
-  strLastFileName = ShowFileDialog(static_cast<VARIANT_BOOL>(~ShowSave), 0, std::nullopt, std::nullopt, std::nullopt,
-                                   Filter, std::nullopt, 0);
-  return strLastFileName.empty() ? VARIANT_FALSE : VARIANT_TRUE;
+VARIANT_BOOL ShowFileDlg(std::optional<std::u16string> Filter, VARIANT_BOOL ShowSave, std::u16string& lastFileName) {
+  lastFileName = ShowFileDialog(static_cast<VARIANT_BOOL>(~ShowSave), 0, std::nullopt, std::nullopt, std::nullopt,
+                                Filter, std::nullopt, 0);
+  return lastFileName.empty() ? VARIANT_FALSE : VARIANT_TRUE;
 }
 
 }  // namespace tessoma

@@ -8,7 +8,6 @@ namespace {
 
 constexpr std::u16string_view kDirectCOMFile = u"DirectCOM.dll";
 constexpr std::u16string_view kErrorSourceSuffix = u".GetInstance";
-constexpr std::int32_t kDllEntryPointNotFound = 453;
 
 // GetInstanceEx(address of the path's address, address of the class name's address, true).
 using GetInstanceExFn = IUnknown* (*)(const char16_t** pDllPath, const char16_t** pClassName, std::int16_t useUnload);
@@ -149,7 +148,7 @@ void clsRegFreeDll::LoadDirectCOM(const std::u16string& strDllPath) {
 void* clsRegFreeDll::BindDirectCOM(const char* strFunction) {
   void* pFunction = GetProcAddress(hDirectCOM, strFunction);
   if (!pFunction)
-    Raise(kDllEntryPointNotFound, u"Can't find DLL entry point " + FromUtf8(strFunction) + u" in DirectCOM");
+    Raise(err::kDllEntryPointNotFound, u"Can't find DLL entry point " + FromUtf8(strFunction) + u" in DirectCOM");
   return pFunction;
 }
 

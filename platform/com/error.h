@@ -48,6 +48,8 @@ inline constexpr std::int32_t kOverflow = 6;
 inline constexpr std::int32_t kSubscriptOutOfRange = 9;
 inline constexpr std::int32_t kDivisionByZero = 11;
 inline constexpr std::int32_t kObjectNotSet = 91;
+inline constexpr std::int32_t kNoSuchMember = 438;           // object has no such property or method
+inline constexpr std::int32_t kDllEntryPointNotFound = 453;  // library lacks the entry point
 inline constexpr std::int32_t kProgramError = static_cast<std::int32_t>(0x80040000u);
 }  // namespace err
 

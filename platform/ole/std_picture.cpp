@@ -11,8 +11,6 @@ namespace tessoma {
 namespace ole {
 namespace {
 
-constexpr HRESULT DISP_E_UNKNOWNINTERFACE = HResult(0x80020001);
-constexpr HRESULT DISP_E_UNKNOWNNAME = HResult(0x80020006);
 constexpr DISPID DISPID_UNKNOWN = -1;
 
 struct NamedProperty {

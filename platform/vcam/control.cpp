@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -24,6 +26,12 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+bool equal_no_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
 bool parse_int(std::string_view s, int* out) {
   if (s.empty()) return false;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
@@ -40,22 +48,34 @@ std::string state_dir() {
 
 bool is_unplugged() { return exists("unplugged"); }
 bool is_busy() { return exists("busy"); }
+bool is_warming_up() { return exists("warmup"); }
 
-FrameSize parse_mode(std::string_view text) {
+Mode parse_mode(std::string_view text) {
   text = trim(text);
-  const auto x = text.find_first_of("xX");
-  if (x == std::string_view::npos) return kDefaultMode;
-  FrameSize size{};
-  if (!parse_int(text.substr(0, x), &size.width) || !parse_int(text.substr(x + 1), &size.height))
-    return kDefaultMode;
-  for (const FrameSize& offered : kFrameSizes)
-    if (offered == size) return size;
-  return kDefaultMode;
+  std::string_view size_text = text, format_text;
+  if (const auto blank = text.find_first_of(" \t"); blank != std::string_view::npos) {
+    size_text = text.substr(0, blank);
+    format_text = trim(text.substr(blank));
+  }
+  const auto x = size_text.find_first_of("xX");
+  if (x == std::string_view::npos) return {};
+  Mode mode;
+  if (!parse_int(size_text.substr(0, x), &mode.size.width) ||
+      !parse_int(size_text.substr(x + 1), &mode.size.height))
+    return {};
+  if (std::find(std::begin(kFrameSizes), std::end(kFrameSizes), mode.size) == std::end(kFrameSizes)) return {};
+  if (format_text.empty()) return mode;
+  for (const auto& f : kFormats)
+    if (equal_no_case(format_text, f.token)) {
+      mode.format = f.format;
+      return mode;
+    }
+  return {};
 }
 
-FrameSize current_mode() {
+Mode current_mode() {
   std::ifstream in(path_of("mode"));
-  if (!in) return kDefaultMode;
+  if (!in) return {};
   // A mode line is short; anything long is not one.
   char buf[64] = {};
   in.read(buf, sizeof buf - 1);

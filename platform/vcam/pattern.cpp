@@ -43,13 +43,14 @@ struct Yuv {
 
 struct Matrix {
   float kr, kb;
-  // Limited range, as the caps default to for YUV.
+  bool full;  // JPEG's full range; else limited, as the caps default to for YUV
   Yuv operator()(Rgb c) const {
     c = {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f)};
     const float ey = kr * c.r + (1 - kr - kb) * c.g + kb * c.b;
     const float cb = (c.b - ey) / (2 * (1 - kb)), cr = (c.r - ey) / (2 * (1 - kr));
-    return {uint8_t(16 + 219 * ey + 0.5f), uint8_t(128 + 224 * cb + 0.5f),
-            uint8_t(128 + 224 * cr + 0.5f)};
+    const float y0 = full ? 0 : 16, ys = full ? 255 : 219, cs = full ? 255 : 224;
+    return {uint8_t(y0 + ys * ey + 0.5f), uint8_t(std::clamp(128 + cs * cb + 0.5f, 0.0f, 255.0f)),
+            uint8_t(std::clamp(128 + cs * cr + 0.5f, 0.0f, 255.0f))};
   }
 };
 
@@ -108,7 +109,10 @@ constexpr double kFramesPerBlockLap = 150;
 
 }  // namespace
 
-void Pattern::configure(PixelLayout layout, int width, int height, double kr, double kb) {
+void Pattern::configure(PixelLayout layout, int width, int height, double kr, double kb,
+                        bool full_range) {
+  layout_ = layout;
+  full_range_ = full_range;
   width_ = width;
   height_ = height;
   block_ = std::max(even(height / 4.0), 2);
@@ -117,7 +121,7 @@ void Pattern::configure(PixelLayout layout, int width, int height, double kr, do
     case PixelLayout::BGRx: planes_ = {{8, 1, {}, {}}}; break;
     case PixelLayout::I420: planes_ = {{2, 1, {}, {}}, {1, 2, {}, {}}, {1, 2, {}, {}}}; break;
   }
-  const Matrix m{float(kr), float(kb)};
+  const Matrix m{float(kr), float(kb), full_range};
   std::vector<std::vector<uint8_t>*> base, blk;
   for (Plane& p : planes_) base.push_back(&p.base), blk.push_back(&p.block);
   draw(layout, width, height, m, [&](int x, int y) { return background(x, y, width, height); },
@@ -152,6 +156,41 @@ void Pattern::render(uint64_t n, const PlaneRef* out) const {
     for (int r = 0; r < block_rows; ++r)
       std::memcpy(origin + size_t(r) * dst.stride, p.block.data() + size_t(r) * block_bytes,
                   block_bytes);
+  }
+}
+
+}  // namespace tessoma::vcam
+
+namespace tessoma::vcam {
+
+void Pattern::dim(const PlaneRef* out, double gain) const {
+  gain = std::clamp(gain, 0.0, 1.0);
+  // One table per kind of sample, applied in place.
+  uint8_t light[256], chroma[256];
+  const int black = layout_ == PixelLayout::BGRx || full_range_ ? 0 : 16;
+  for (int v = 0; v < 256; ++v) {
+    light[v] = uint8_t(black + std::lround(std::max(v - black, 0) * gain));
+    chroma[v] = uint8_t(128 + std::lround((v - 128) * gain));
+  }
+  for (size_t i = 0; i < planes_.size(); ++i) {
+    const int rows = height_ / planes_[i].y_div;
+    const size_t row_bytes = size_t(width_ / 2) * planes_[i].bytes_per_2px;
+    for (int r = 0; r < rows; ++r) {
+      uint8_t* d = out[i].data + size_t(r) * out[i].stride;
+      switch (layout_) {
+        case PixelLayout::BGRx:
+          for (size_t b = 0; b < row_bytes; b += 4) d[b] = light[d[b]], d[b + 1] = light[d[b + 1]], d[b + 2] = light[d[b + 2]];
+          break;
+        case PixelLayout::YUY2:
+          for (size_t b = 0; b < row_bytes; b += 2) d[b] = light[d[b]], d[b + 1] = chroma[d[b + 1]];
+          break;
+        case PixelLayout::I420: {
+          const uint8_t* table = i == 0 ? light : chroma;
+          for (size_t b = 0; b < row_bytes; ++b) d[b] = table[d[b]];
+          break;
+        }
+      }
+    }
   }
 }
 

@@ -3,8 +3,11 @@
 #include <gst/video/video.h>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "platform/vcam/control.h"
+#include "platform/vcam/jpeg_encoder.h"
 #include "platform/vcam/pattern.h"
 
 GST_DEBUG_CATEGORY_STATIC(vcamsrc_debug);
@@ -14,7 +17,11 @@ namespace vcam = tessoma::vcam;
 
 namespace {
 
-constexpr GstClockTime kFrameDuration = GST_SECOND / vcam::kFramesPerSecond;
+constexpr GstClockTime kDefaultFrameDuration = GST_SECOND / vcam::kFramesPerSecond;
+// With `warmup`, how long the picture takes to reach its full light after a start.
+constexpr GstClockTime kWarmupTime = GST_SECOND;
+// ...and how dark its first frame is.
+constexpr double kWarmupStartGain = 0.08;
 // The streaming thread looks at the control folder no more often than this.
 constexpr gint64 kPollIntervalUs = 100 * G_TIME_SPAN_MILLISECOND;
 // Frames in the source's ring: what the renderer's branches keep at their fullest, plus
@@ -22,24 +29,78 @@ constexpr gint64 kPollIntervalUs = 100 * G_TIME_SPAN_MILLISECOND;
 constexpr guint kRingBuffers = 8;
 constexpr guint kSpareRingBuffers = 2;
 
+constexpr const char* kJpegCaps = "image/jpeg";
+
+// The raw formats, by their GStreamer names (which are also their mode tokens).
 constexpr struct {
-  const char* name;
+  vcam::Format format;
   vcam::PixelLayout layout;
-} kFormats[] = {
-    {"YUY2", vcam::PixelLayout::YUY2},
-    {"I420", vcam::PixelLayout::I420},
-    {"BGRx", vcam::PixelLayout::BGRx},
+} kRawFormats[] = {
+    {vcam::Format::YUY2, vcam::PixelLayout::YUY2},
+    {vcam::Format::I420, vcam::PixelLayout::I420},
+    {vcam::Format::BGRx, vcam::PixelLayout::BGRx},
 };
+
+const char* token_of(vcam::Format format) {
+  for (const auto& f : vcam::kFormats)
+    if (f.format == format) return f.token;
+  return "";
+}
+
+// (transfer full)
+GstStructure* structure_for(vcam::Format format, vcam::FrameSize size) {
+  GstStructure* s = format == vcam::Format::MJPG
+                        ? gst_structure_new_empty(kJpegCaps)
+                        : gst_structure_new("video/x-raw", "format", G_TYPE_STRING, token_of(format), nullptr);
+  GValue rates = G_VALUE_INIT, rate = G_VALUE_INIT;
+  g_value_init(&rates, GST_TYPE_LIST);
+  g_value_init(&rate, GST_TYPE_FRACTION);
+  for (int fps : vcam::kFrameRates) {
+    gst_value_set_fraction(&rate, fps, 1);
+    gst_value_list_append_value(&rates, &rate);
+  }
+  g_value_unset(&rate);
+  gst_structure_set(s, "width", G_TYPE_INT, size.width, "height", G_TYPE_INT, size.height, nullptr);
+  gst_structure_take_value(s, "framerate", &rates);
+  gst_structure_set(s, "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+  return s;
+}
+
+// Everything the camera offers; `first` (when set) leads, as a camera lists the format it
+// is in before the others. (transfer full)
+GstCaps* offered_caps(std::optional<vcam::Format> first) {
+  GstCaps* caps = gst_caps_new_empty();
+  auto append = [&](vcam::Format format) {
+    for (const vcam::FrameSize& size : vcam::kFrameSizes)
+      gst_caps_append_structure(caps, structure_for(format, size));
+  };
+  if (first) append(*first);
+  for (const auto& f : vcam::kFormats)
+    if (f.format != first) append(f.format);
+  return caps;
+}
 
 enum { PROP_0, PROP_DEVICE_NAME };
 
 }  // namespace
 
+// What an MJPEG stream needs beside the picture: the encoder and the raw frame it takes.
+struct JpegStage {
+  vcam::JpegEncoder encoder;
+  std::vector<uint8_t> frame;  // I420, planes packed
+  int width = 0, height = 0;
+  size_t max_size = 0;
+};
+
 struct _TessomaVcamSrc {
   GstPushSrc parent;
 
-  GstVideoInfo info;
+  GstVideoInfo info;  // raw formats
+  gboolean jpeg;
+  GstClockTime frame_duration;
   vcam::Pattern* pattern;
+  JpegStage* jpeg_stage;
+  gboolean warmup;  // the control folder's switch, read at start
 
   guint64 frames;
   GstClockTime next_time;  // running time of the next frame
@@ -54,16 +115,14 @@ struct _TessomaVcamSrc {
 G_DEFINE_TYPE(TessomaVcamSrc, tessoma_vcam_src, GST_TYPE_PUSH_SRC)
 GST_ELEMENT_REGISTER_DEFINE(tessomavcamsrc, "tessomavcamsrc", GST_RANK_NONE, TESSOMA_TYPE_VCAM_SRC)
 
-GstCaps* tessoma_vcam_caps(void) {
-  GstCaps* caps = gst_caps_new_empty();
-  for (const auto& format : kFormats)
-    for (const vcam::FrameSize& size : vcam::kFrameSizes)
-      gst_caps_append_structure(
-          caps, gst_structure_new("video/x-raw", "format", G_TYPE_STRING, format.name, "width",
-                                  G_TYPE_INT, size.width, "height", G_TYPE_INT, size.height,
-                                  "framerate", GST_TYPE_FRACTION, vcam::kFramesPerSecond, 1,
-                                  "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
-  return caps;
+GstCaps* tessoma_vcam_caps(void) { return offered_caps(std::nullopt); }
+
+static GstCaps* tessoma_vcam_src_get_caps(GstBaseSrc*, GstCaps* filter) {
+  GstCaps* caps = offered_caps(vcam::current_mode().format);
+  if (!filter) return caps;
+  GstCaps* both = gst_caps_intersect_full(filter, caps, GST_CAPS_INTERSECT_FIRST);
+  gst_caps_unref(caps);
+  return both;
 }
 
 static void post_start_fault(TessomaVcamSrc* self) {
@@ -85,6 +144,7 @@ static gboolean tessoma_vcam_src_start(GstBaseSrc* bsrc) {
     return FALSE;
   }
   self->frames = 0;
+  self->warmup = vcam::is_warming_up();
   self->next_time = GST_CLOCK_TIME_NONE;
   self->last_poll_us = g_get_monotonic_time();
   self->gone = FALSE;
@@ -92,60 +152,109 @@ static gboolean tessoma_vcam_src_start(GstBaseSrc* bsrc) {
 }
 
 static GstCaps* tessoma_vcam_src_fixate(GstBaseSrc* bsrc, GstCaps* caps) {
-  // Downstream left the size open: come up in the device's current mode, as a real
-  // camera does in whatever mode it was last left in.
-  const vcam::FrameSize mode = vcam::current_mode();
-  GstCaps* wanted = gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, mode.width, "height",
-                                        G_TYPE_INT, mode.height, nullptr);
-  GstCaps* preferred = gst_caps_intersect_full(caps, wanted, GST_CAPS_INTERSECT_FIRST);
-  gst_caps_unref(wanted);
-  if (gst_caps_is_empty(preferred)) {
-    gst_caps_unref(preferred);
-  } else {
+  // Downstream left the size or format open: come up in the device's current mode, as a
+  // real camera does in whatever mode it was last left in. The mode's size and format
+  // together first, then its size in any format.
+  const vcam::Mode mode = vcam::current_mode();
+  const vcam::FrameSize size = mode.size;
+  auto narrow = [&](GstCaps* wanted) {
+    GstCaps* preferred = gst_caps_intersect_full(caps, wanted, GST_CAPS_INTERSECT_FIRST);
+    gst_caps_unref(wanted);
+    if (gst_caps_is_empty(preferred)) {
+      gst_caps_unref(preferred);
+      return false;
+    }
     gst_caps_unref(caps);
     caps = preferred;
-  }
+    return true;
+  };
+  if (!mode.format || !narrow(gst_caps_new_full(structure_for(*mode.format, size), nullptr)))
+    narrow(gst_caps_new_full(gst_structure_new("video/x-raw", "width", G_TYPE_INT, size.width, "height",
+                                               G_TYPE_INT, size.height, nullptr),
+                             gst_structure_new(kJpegCaps, "width", G_TYPE_INT, size.width, "height",
+                                               G_TYPE_INT, size.height, nullptr),
+                             nullptr));
   caps = gst_caps_make_writable(gst_caps_truncate(caps));
   GstStructure* s = gst_caps_get_structure(caps, 0);
-  gst_structure_fixate_field_nearest_int(s, "width", mode.width);
-  gst_structure_fixate_field_nearest_int(s, "height", mode.height);
+  gst_structure_fixate_field_nearest_int(s, "width", size.width);
+  gst_structure_fixate_field_nearest_int(s, "height", size.height);
   gst_structure_fixate_field_nearest_fraction(s, "framerate", vcam::kFramesPerSecond, 1);
   return GST_BASE_SRC_CLASS(tessoma_vcam_src_parent_class)->fixate(bsrc, caps);
 }
 
+static GstClockTime duration_of(gint num, gint den) {
+  return num > 0 && den > 0 ? gst_util_uint64_scale_int(GST_SECOND, den, num) : kDefaultFrameDuration;
+}
+
+static gboolean set_jpeg_caps(TessomaVcamSrc* self, GstCaps* caps) {
+  const GstStructure* s = gst_caps_get_structure(caps, 0);
+  gint width = 0, height = 0, num = 0, den = 0;
+  if (!gst_structure_get_int(s, "width", &width) || !gst_structure_get_int(s, "height", &height) ||
+      !gst_structure_get_fraction(s, "framerate", &num, &den))
+    return FALSE;
+  // JFIF: BT.601 weights, full range.
+  self->pattern->configure(vcam::PixelLayout::I420, width, height, 0.299, 0.114, true);
+  JpegStage& stage = *self->jpeg_stage;
+  stage.width = width;
+  stage.height = height;
+  stage.frame.resize(size_t(width) * height * 3 / 2);
+  stage.max_size = vcam::JpegEncoder::max_size(width, height);
+  self->jpeg = TRUE;
+  self->frame_duration = duration_of(num, den);
+  return TRUE;
+}
+
 static gboolean tessoma_vcam_src_set_caps(GstBaseSrc* bsrc, GstCaps* caps) {
   auto* self = TESSOMA_VCAM_SRC(bsrc);
+  if (gst_structure_has_name(gst_caps_get_structure(caps, 0), kJpegCaps)) {
+    if (!set_jpeg_caps(self, caps)) return FALSE;
+    GST_DEBUG_OBJECT(self, "streaming %" GST_PTR_FORMAT, caps);
+    return TRUE;
+  }
   GstVideoInfo info;
   if (!gst_video_info_from_caps(&info, caps)) return FALSE;
 
   const char* name = gst_video_format_to_string(GST_VIDEO_INFO_FORMAT(&info));
-  const auto* format = std::find_if(std::begin(kFormats), std::end(kFormats),
-                                    [&](const auto& f) { return g_strcmp0(f.name, name) == 0; });
-  if (format == std::end(kFormats)) return FALSE;
+  const auto* format = std::find_if(std::begin(kRawFormats), std::end(kRawFormats),
+                                    [&](const auto& f) { return g_strcmp0(token_of(f.format), name) == 0; });
+  if (format == std::end(kRawFormats)) return FALSE;
 
   gdouble kr = 0.299, kb = 0.114;
   gst_video_color_matrix_get_Kr_Kb(info.colorimetry.matrix, &kr, &kb);
   self->pattern->configure(format->layout, GST_VIDEO_INFO_WIDTH(&info),
                            GST_VIDEO_INFO_HEIGHT(&info), kr, kb);
   self->info = info;
+  self->jpeg = FALSE;
+  self->frame_duration = duration_of(GST_VIDEO_INFO_FPS_N(&info), GST_VIDEO_INFO_FPS_D(&info));
   GST_DEBUG_OBJECT(self, "streaming %" GST_PTR_FORMAT, caps);
   return TRUE;
 }
 
 static gboolean tessoma_vcam_src_decide_allocation(GstBaseSrc* bsrc, GstQuery* query) {
+  auto* self = TESSOMA_VCAM_SRC(bsrc);
   GstCaps* caps = nullptr;
   gst_query_parse_allocation(query, &caps, nullptr);
+  if (!caps) return FALSE;
+  const gboolean jpeg = gst_structure_has_name(gst_caps_get_structure(caps, 0), kJpegCaps);
   GstVideoInfo info;
-  if (!caps || !gst_video_info_from_caps(&info, caps)) return FALSE;
+  if (!jpeg && !gst_video_info_from_caps(&info, caps)) return FALSE;
+  // A JPEG frame is written into room for the largest it can become, then trimmed.
+  const guint frame_size = jpeg ? guint(self->jpeg_stage->max_size) : guint(info.size);
 
   GstBufferPool* pool = nullptr;
-  guint size = info.size, min = 0, max = 0;
+  guint size = frame_size, min = 0, max = 0;
   const gboolean update = gst_query_get_n_allocation_pools(query) > 0;
   if (update) {
     gst_query_parse_nth_allocation_pool(query, 0, &pool, &size, &min, &max);
-    size = MAX(size, (guint)info.size);
+    size = MAX(size, frame_size);
   }
-  if (!pool) pool = gst_video_buffer_pool_new();
+  if (jpeg) {
+    // Downstream's pool is made for raw frames; encoded ones come from a plain ring.
+    gst_clear_object(&pool);
+    pool = gst_buffer_pool_new();
+  } else if (!pool) {
+    pool = gst_video_buffer_pool_new();
+  }
   // Like a capture driver's ring: a fixed set of frames, all made when streaming starts,
   // enough for what downstream keeps at once. The source waits when all are taken instead
   // of growing the set at whatever moment downstream happens to hold one more.
@@ -153,7 +262,7 @@ static gboolean tessoma_vcam_src_decide_allocation(GstBaseSrc* bsrc, GstQuery* q
 
   GstStructure* config = gst_buffer_pool_get_config(pool);
   gst_buffer_pool_config_set_params(config, caps, size, min, max);
-  if (gst_query_find_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr))
+  if (!jpeg && gst_query_find_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr))
     gst_buffer_pool_config_add_option(config, GST_BUFFER_POOL_OPTION_VIDEO_META);
   gst_buffer_pool_set_config(pool, config);
 
@@ -168,7 +277,8 @@ static gboolean tessoma_vcam_src_decide_allocation(GstBaseSrc* bsrc, GstQuery* q
 static gboolean tessoma_vcam_src_query(GstBaseSrc* bsrc, GstQuery* query) {
   if (GST_QUERY_TYPE(query) == GST_QUERY_LATENCY) {
     // A frame exists only once it has been "exposed": one frame of latency.
-    gst_query_set_latency(query, TRUE, kFrameDuration, kFrameDuration);
+    const GstClockTime frame = TESSOMA_VCAM_SRC(bsrc)->frame_duration;
+    gst_query_set_latency(query, TRUE, frame, frame);
     return TRUE;
   }
   return GST_BASE_SRC_CLASS(tessoma_vcam_src_parent_class)->query(bsrc, query);
@@ -196,7 +306,7 @@ static gboolean tessoma_vcam_src_unlock_stop(GstBaseSrc* bsrc) {
 static GstFlowReturn wait_for_frame(TessomaVcamSrc* self, GstClockTime* pts) {
   GstClock* clock = gst_element_get_clock(GST_ELEMENT(self));
   if (!clock) {
-    *pts = self->frames * kFrameDuration;
+    *pts = self->frames * self->frame_duration;
     return GST_FLOW_OK;
   }
   const GstClockTime base = gst_element_get_base_time(GST_ELEMENT(self));
@@ -204,10 +314,10 @@ static GstFlowReturn wait_for_frame(TessomaVcamSrc* self, GstClockTime* pts) {
   const GstClockTime running = now > base ? now - base : 0;
   if (!GST_CLOCK_TIME_IS_VALID(self->next_time)) {
     self->next_time = running;
-  } else if (self->next_time + kFrameDuration <= running) {
+  } else if (self->next_time + self->frame_duration <= running) {
     // Downstream held us up: like a sensor, skip the frames missed rather than burst.
-    const guint64 missed = (running - self->next_time) / kFrameDuration;
-    self->next_time += missed * kFrameDuration;
+    const guint64 missed = (running - self->next_time) / self->frame_duration;
+    self->next_time += missed * self->frame_duration;
     self->frames += missed;
   }
 
@@ -231,8 +341,60 @@ static GstFlowReturn wait_for_frame(TessomaVcamSrc* self, GstClockTime* pts) {
   if (ret == GST_CLOCK_UNSCHEDULED) return GST_FLOW_FLUSHING;
 
   *pts = self->next_time;
-  self->next_time += kFrameDuration;
+  self->next_time += self->frame_duration;
   return GST_FLOW_OK;
+}
+
+// With `warmup`, the light a frame gets: dark at the start, brightening smoothly (no
+// overshoot) to full over kWarmupTime, then steady. Counted in frames since the start, so
+// frames skipped under load still move the ramp on.
+static double exposure_gain(const TessomaVcamSrc* self) {
+  if (!self->warmup) return 1.0;
+  const double t = double(self->frames * self->frame_duration) / double(kWarmupTime);
+  if (t >= 1.0) return 1.0;
+  return kWarmupStartGain + (1.0 - kWarmupStartGain) * t * t * (3.0 - 2.0 * t);
+}
+
+static void draw(TessomaVcamSrc* self, const vcam::PlaneRef* planes) {
+  self->pattern->render(self->frames, planes);
+  if (const double gain = exposure_gain(self); gain < 1.0) self->pattern->dim(planes, gain);
+}
+
+static gboolean fill_raw(TessomaVcamSrc* self, GstBuffer* buf) {
+  GstVideoFrame frame;
+  if (!gst_video_frame_map(&frame, &self->info, buf, GST_MAP_WRITE)) {
+    GST_ELEMENT_ERROR(self, RESOURCE, WRITE, (nullptr), ("could not map the output buffer"));
+    return FALSE;
+  }
+  vcam::PlaneRef planes[GST_VIDEO_MAX_PLANES];
+  for (guint i = 0; i < GST_VIDEO_FRAME_N_PLANES(&frame); ++i)
+    planes[i] = {static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, i)),
+                 GST_VIDEO_FRAME_PLANE_STRIDE(&frame, i)};
+  draw(self, planes);
+  gst_video_frame_unmap(&frame);
+  return TRUE;
+}
+
+static gboolean fill_jpeg(TessomaVcamSrc* self, GstBuffer* buf) {
+  JpegStage& stage = *self->jpeg_stage;
+  const int w = stage.width, h = stage.height;
+  uint8_t* y = stage.frame.data();
+  const vcam::PlaneRef planes[3] = {{y, w}, {y + size_t(w) * h, w / 2}, {y + size_t(w) * h * 5 / 4, w / 2}};
+  draw(self, planes);
+
+  GstMapInfo map;
+  if (!gst_buffer_map(buf, &map, GST_MAP_WRITE)) {
+    GST_ELEMENT_ERROR(self, RESOURCE, WRITE, (nullptr), ("could not map the output buffer"));
+    return FALSE;
+  }
+  const size_t written = stage.encoder.encode(planes, w, h, map.data, map.size);
+  gst_buffer_unmap(buf, &map);
+  if (!written) {
+    GST_ELEMENT_ERROR(self, STREAM, ENCODE, (nullptr), ("could not compress a %dx%d frame", w, h));
+    return FALSE;
+  }
+  gst_buffer_set_size(buf, gssize(written));
+  return TRUE;
 }
 
 static GstFlowReturn tessoma_vcam_src_fill(GstPushSrc* psrc, GstBuffer* buf) {
@@ -254,21 +416,12 @@ static GstFlowReturn tessoma_vcam_src_fill(GstPushSrc* psrc, GstBuffer* buf) {
   GstClockTime pts;
   if (GstFlowReturn ret = wait_for_frame(self, &pts); ret != GST_FLOW_OK) return ret;
 
-  GstVideoFrame frame;
-  if (!gst_video_frame_map(&frame, &self->info, buf, GST_MAP_WRITE)) {
-    GST_ELEMENT_ERROR(self, RESOURCE, WRITE, (nullptr), ("could not map the output buffer"));
-    return GST_FLOW_ERROR;
-  }
-  vcam::PlaneRef planes[GST_VIDEO_MAX_PLANES];
-  for (guint i = 0; i < GST_VIDEO_FRAME_N_PLANES(&frame); ++i)
-    planes[i] = {static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, i)),
-                 GST_VIDEO_FRAME_PLANE_STRIDE(&frame, i)};
-  self->pattern->render(self->frames, planes);
-  gst_video_frame_unmap(&frame);
+  const gboolean ok = self->jpeg ? fill_jpeg(self, buf) : fill_raw(self, buf);
+  if (!ok) return GST_FLOW_ERROR;
 
   GST_BUFFER_PTS(buf) = pts;
   GST_BUFFER_DTS(buf) = pts;
-  GST_BUFFER_DURATION(buf) = kFrameDuration;
+  GST_BUFFER_DURATION(buf) = self->frame_duration;
   GST_BUFFER_OFFSET(buf) = self->frames;
   GST_BUFFER_OFFSET_END(buf) = self->frames + 1;
   ++self->frames;
@@ -285,6 +438,7 @@ static void tessoma_vcam_src_get_property(GObject* object, guint id, GValue* val
 
 static void tessoma_vcam_src_finalize(GObject* object) {
   delete TESSOMA_VCAM_SRC(object)->pattern;
+  delete TESSOMA_VCAM_SRC(object)->jpeg_stage;
   G_OBJECT_CLASS(tessoma_vcam_src_parent_class)->finalize(object);
 }
 
@@ -310,6 +464,7 @@ static void tessoma_vcam_src_class_init(TessomaVcamSrcClass* klass) {
 
   auto* basesrc_class = GST_BASE_SRC_CLASS(klass);
   basesrc_class->start = tessoma_vcam_src_start;
+  basesrc_class->get_caps = tessoma_vcam_src_get_caps;
   basesrc_class->fixate = tessoma_vcam_src_fixate;
   basesrc_class->set_caps = tessoma_vcam_src_set_caps;
   basesrc_class->decide_allocation = tessoma_vcam_src_decide_allocation;
@@ -323,6 +478,8 @@ static void tessoma_vcam_src_class_init(TessomaVcamSrcClass* klass) {
 static void tessoma_vcam_src_init(TessomaVcamSrc* self) {
   gst_video_info_init(&self->info);
   self->pattern = new vcam::Pattern();
+  self->jpeg_stage = new JpegStage();
+  self->frame_duration = kDefaultFrameDuration;
   self->next_time = GST_CLOCK_TIME_NONE;
   gst_base_src_set_live(GST_BASE_SRC(self), TRUE);
   gst_base_src_set_format(GST_BASE_SRC(self), GST_FORMAT_TIME);

@@ -144,10 +144,6 @@ TEST_F(FrmTessomaTest, UnwritableFolderShowsTheErrorAndKeepsPictureTwo) {
   EXPECT_EQ(w->Picture2.Picture(), before);
 }
 
-TEST_F(FrmTessomaTest, SnapshotPathAtTheRootHoldsTwoSeparators) {
-  EXPECT_EQ(frmTessoma::SnapshotPath(u"/", {2015, 3, 20, 14, 30, 5}), u"//20150320_143005.jpg");
-}
-
 TEST_F(FrmTessomaTest, UnloadReleasesTheCameraWithoutStoppingIt) {
   auto w = Loaded();
   ComPtr<IMediaControl> graph = clsCameraTestAccess::Graph(w->Camera());

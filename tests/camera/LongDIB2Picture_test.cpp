@@ -11,6 +11,7 @@
 #include "platform/ole.h"
 #include "support/DShowRegistered.h"
 #include "support/clsCameraTestAccess.h"
+#include "tests/support/RaisedNumber.h"
 
 namespace tessoma {
 namespace {
@@ -124,12 +125,7 @@ class LongDIB2PictureBadFrames : public LongDIB2PictureTest, public ::testing::W
 TEST_P(LongDIB2PictureBadFrames, RaisesAndReleasesTheContextAndTheSection) {
   const BadFrame& f = GetParam();
   const std::size_t before = GdiHandleCountForTesting();
-  try {
-    (void)camera.LongDIB2Picture(f.dib);
-    ADD_FAILURE() << "no error raised";
-  } catch (const RaisedError& e) {
-    EXPECT_EQ(e.Number(), f.error);
-  }
+  EXPECT_EQ(RaisedNumber([&] { (void)camera.LongDIB2Picture(f.dib); }), f.error);
   ExpectReleased(before);
 }
 

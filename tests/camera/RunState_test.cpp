@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/CameraFixture.h"
+#include "tests/support/RaisedNumber.h"
 
 namespace tessoma {
 namespace {
@@ -16,14 +17,6 @@ class RunStateTest : public CameraFixture {
     return camera;
   }
   IUnknown* GraphOf(clsCamera& camera) { return clsCameraTestAccess::GraphBuilder(camera).get(); }
-  int RaisedNumber(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const RaisedError& e) {
-      return e.Number();
-    }
-    return 0;
-  }
   std::unique_ptr<ScopedDevicesForTesting> devices;
 };
 

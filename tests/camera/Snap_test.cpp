@@ -1,14 +1,20 @@
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <turbojpeg.h>
 
 #include "platform/gdi.h"
 #include "platform/ole.h"
 #include "support/CameraFixture.h"
+#include "support/VirtualCameraState.h"
+#include "tests/platform/gdiplus/jpeg_file.h"
+#include "tests/support/RaisedNumber.h"
 
 namespace tessoma {
 namespace {
@@ -42,12 +48,7 @@ TEST_F(SnapTest, WithoutGraphGivesNoPictureAndTwoHundredAndWritesNothing) {
 
 TEST_F(SnapTest, NeverStartedGraphHasNoVideoToAskAndRaisesObjectNotSet) {
   clsCamera camera;
-  try {
-    camera.Snap();
-    FAIL();
-  } catch (const RaisedError& e) {
-    EXPECT_EQ(e.Number(), err::kObjectNotSet);
-  }
+  EXPECT_EQ(RaisedNumber([&] { camera.Snap(); }), err::kObjectNotSet);
 }
 
 TEST_F(SnapTest, GivesThePictureOfTheFrameAndRunsAgain) {
@@ -118,16 +119,11 @@ TEST_F(SnapTest, SaveAsJpgWritesTheFrameAndReturnsTheSamePicture) {
   ComPtr<IUnknown> picture = camera->SaveAsJpg(FromUtf8(file.string()));
   ASSERT_TRUE(picture);
   // The file decodes to the frame: its size, and a picture, not a flat colour.
-  std::ifstream in(file, std::ios::binary);
-  std::vector<unsigned char> jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  tjhandle decoder = tjInitDecompress();
-  int width = 0, height = 0, subsampling = 0, colourspace = 0;
-  ASSERT_EQ(tjDecompressHeader3(decoder, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colourspace), 0);
-  EXPECT_EQ(width, 640);
-  EXPECT_EQ(height, 480);
-  std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
-  ASSERT_EQ(tjDecompress2(decoder, jpeg.data(), jpeg.size(), rgb.data(), width, 0, height, TJPF_RGB, 0), 0);
-  tjDestroy(decoder);
+  const testing::DecodedJpeg decoded = testing::DecodeJpeg(testing::ReadBytes(file.string()));
+  ASSERT_TRUE(decoded.ok);
+  EXPECT_EQ(decoded.width, 640);
+  EXPECT_EQ(decoded.height, 480);
+  const std::vector<std::uint8_t>& rgb = decoded.rgb;
   EXPECT_GT(*std::max_element(rgb.begin(), rgb.end()) - *std::min_element(rgb.begin(), rgb.end()), 100);
 
   try {
@@ -140,14 +136,84 @@ TEST_F(SnapTest, SaveAsJpgWritesTheFrameAndReturnsTheSamePicture) {
   }
 }
 
+// Share of two luma histograms (32 bins) that coincide: 1 for the same picture however it
+// moved, near 0 for unrelated ones.
+double HistogramOverlap(const std::vector<int>& a, const std::vector<int>& b) {
+  std::array<double, 32> ha{}, hb{};
+  for (int v : a) ha[std::size_t(v) / 8] += 1.0 / double(a.size());
+  for (int v : b) hb[std::size_t(v) / 8] += 1.0 / double(b.size());
+  double overlap = 0;
+  for (std::size_t i = 0; i < ha.size(); ++i) overlap += std::min(ha[i], hb[i]);
+  return overlap;
+}
+
+int Luma(int r, int g, int b) { return (r * 77 + g * 150 + b * 29) >> 8; }
+
+// A raw frame of the virtual camera straight from its element: what its picture looks like.
+std::vector<int> VirtualCameraLuma(int width, int height) {
+  gst_init(nullptr, nullptr);
+  const std::string description = "tessomavcamsrc num-buffers=1 ! video/x-raw,format=BGRx,width=" +
+                                  std::to_string(width) + ",height=" + std::to_string(height) +
+                                  " ! appsink name=out";
+  GstElement* pipeline = gst_parse_launch(description.c_str(), nullptr);
+  std::vector<int> luma;
+  if (!pipeline) return luma;
+  GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+  gst_element_set_state(pipeline, GST_STATE_PLAYING);
+  if (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 3 * GST_SECOND)) {
+    GstMapInfo map;
+    if (gst_buffer_map(gst_sample_get_buffer(sample), &map, GST_MAP_READ)) {
+      for (std::size_t i = 0; i + 3 < map.size; i += 4) luma.push_back(Luma(map.data[i + 2], map.data[i + 1], map.data[i]));
+      gst_buffer_unmap(gst_sample_get_buffer(sample), &map);
+    }
+    gst_sample_unref(sample);
+  }
+  gst_element_set_state(pipeline, GST_STATE_NULL);
+  gst_object_unref(sink);
+  gst_object_unref(pipeline);
+  return luma;
+}
+
+// A webcam left in MJPEG at 1080p: the preview runs through one decoder and the photo is
+// the camera's picture at its full size.
+TEST_F(SnapTest, MjpegCameraAt1080pPreviewsAndSavesItsPicture) {
+  ScopedVirtualCameraState state;
+  state.Write("mode", "1920x1080 MJPG\n");
+  devices.reset();
+  auto camera = std::make_unique<clsCamera>();
+  const std::int32_t index = VirtualCameraIndex(*camera);
+  ASSERT_GE(index, 0) << "the virtual camera is not on GST_PLUGIN_PATH";
+  camera->StartCamera(HostWindow(), 320, 180, index);
+  ASSERT_TRUE(WaitForGraphState(*camera, State_Running));
+  const auto names = GraphFilterNames(*camera);
+  EXPECT_EQ(std::count(names.begin(), names.end(), u"JPEG image decoder"), 1);
+
+  const auto dir = std::filesystem::temp_directory_path() / "tessoma_snap_mjpeg_test";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "frame.jpg";
+  ASSERT_TRUE(camera->SaveAsJpg(FromUtf8(file.string())));
+  EXPECT_TRUE(WaitForGraphState(*camera, State_Running)) << "the preview goes on";
+
+  const testing::DecodedJpeg decoded = testing::DecodeJpeg(testing::ReadBytes(file.string()));
+  ASSERT_TRUE(decoded.ok);
+  ASSERT_EQ(decoded.width, 1920);
+  ASSERT_EQ(decoded.height, 1080);
+  std::vector<int> photo;
+  const std::vector<std::uint8_t>& rgb = decoded.rgb;
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) photo.push_back(Luma(rgb[i], rgb[i + 1], rgb[i + 2]));
+
+  const std::vector<int> reference = VirtualCameraLuma(1920, 1080);
+  ASSERT_FALSE(reference.empty());
+  const double overlap = HistogramOverlap(photo, reference);
+  EXPECT_GT(overlap, 0.9) << "not the camera's picture";
+  // Not a black frame either, which would share nothing with it.
+  EXPECT_LT(HistogramOverlap(std::vector<int>(photo.size(), 0), reference), 0.2);
+}
+
 TEST_F(SnapTest, StdPictureToJpgWithoutPictureRaisesObjectNotSet) {
   clsCamera camera;
-  try {
-    camera.StdPictureToJpg(nullptr, u"/tmp/none.jpg");
-    FAIL();
-  } catch (const RaisedError& e) {
-    EXPECT_EQ(e.Number(), err::kObjectNotSet);
-  }
+  EXPECT_EQ(RaisedNumber([&] { camera.StdPictureToJpg(nullptr, u"/tmp/none.jpg"); }), err::kObjectNotSet);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/CameraFixture.h"
+#include "tests/support/RaisedNumber.h"
 
 namespace tessoma {
 namespace {
@@ -9,15 +10,6 @@ constexpr char16_t kNoCamera[] = u"未找到可用的摄像机";
 constexpr char16_t kNoCapturePin[] = u"没有发现可用的视频捕捉设备_No Capture-Pin found on the Device";
 
 class StartCameraTest : public CameraFixture {};
-
-int RaisedNumber(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RaisedError& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 TEST_F(StartCameraTest, NoDevice_ShowsMessageAndAddsNothing) {
   ScopedDevicesForTesting none(CLSID_VideoInputDeviceCategory, {});

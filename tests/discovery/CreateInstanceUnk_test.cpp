@@ -4,6 +4,7 @@
 
 #include "support/DShowRegistered.h"
 #include "support/clsCameraTestAccess.h"
+#include "tests/support/RaisedNumber.h"
 
 namespace tessoma {
 namespace {
@@ -47,12 +48,7 @@ class CreateInstanceUnkFailureTest : public CreateInstanceUnkTest,
                                      public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(CreateInstanceUnkFailureTest, RaisesTheStatus) {
-  try {
-    camera.CreateInstanceUnk(GetParam().clsid, GetParam().iid);
-    FAIL();
-  } catch (const RaisedError& e) {
-    EXPECT_EQ(e.Number(), GetParam().expected);
-  }
+  EXPECT_EQ(RaisedNumber([&] { camera.CreateInstanceUnk(GetParam().clsid, GetParam().iid); }), GetParam().expected);
   if (GetParam().expected == REGDB_E_CLASSNOTREG || GetParam().expected == E_NOINTERFACE) {
     EXPECT_EQ(clsCameraTestAccess::Call(camera).lngHResult, GetParam().expected);
   }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "discovery/GetDevicesInCategory.h"
 #include "platform/dshow/testing.h"
 #include "support/DShowRegistered.h"
 #include "support/clsCameraTestAccess.h"
+#include "tests/support/RaisedNumber.h"
 
 namespace tessoma {
 namespace {
@@ -40,6 +42,20 @@ TEST_F(GetDevicesInCategoryTest, NamesAndFiltersStayAlignedAndSkipDevicesWhoseBi
   }
 }
 
+TEST_F(GetDevicesInCategoryTest, WithoutACameraObjectListsTheSameDevicesAndRecordsItsCalls) {
+  ScopedDevicesForTesting devices(CLSID_VideoInputDeviceCategory, {{u"First Camera"}, {u"Second Camera"}});
+  udtCallRecord call;
+  Variant names = GetDevicesInCategory(kVideoInput, filters, call);
+  EXPECT_EQ(Names(names), (std::vector<std::u16string>{u"First Camera", u"Second Camera"}));
+  EXPECT_EQ(filters->Count(), 2);
+  EXPECT_EQ(call.lngHResult, S_OK);  // the device enumerator was made
+  EXPECT_EQ(call.intArgTypes[0], VT_I8) << "the enumerator call passed the category's address";
+  std::shared_ptr<Collection> again;
+  EXPECT_EQ(Names(GetDevicesInCategory(kVideoInput, again)), Names(names));
+  EXPECT_TRUE(clsCameraTestAccess::Call(camera).intArgTypes == udtCallRecord{}.intArgTypes)
+      << "a camera's record is not touched by a call without it";
+}
+
 TEST_F(GetDevicesInCategoryTest, EmptyOrUnknownCategoryGivesEmptyArrayAndEmptyCollection) {
   ScopedDevicesForTesting none(CLSID_VideoInputDeviceCategory, {});
   for (const char16_t* category : {kVideoInput, u"{00000000-1111-2222-3333-444444444444}"}) {
@@ -55,12 +71,7 @@ TEST_F(GetDevicesInCategoryTest, MalformedCategoryRaisesAfterTheNewCollectionIsS
   auto old = std::make_shared<Collection>();
   old->Add(Variant(std::int32_t{1}));
   filters = old;
-  try {
-    camera.GetDevicesInCategory(u"{bad}", filters);
-    FAIL();
-  } catch (const RaisedError& e) {
-    EXPECT_EQ(e.Number(), CO_E_CLASSSTRING);
-  }
+  EXPECT_EQ(RaisedNumber([&] { camera.GetDevicesInCategory(u"{bad}", filters); }), CO_E_CLASSSTRING);
   ASSERT_TRUE(filters);
   EXPECT_NE(filters, old);
   EXPECT_EQ(filters->Count(), 0);

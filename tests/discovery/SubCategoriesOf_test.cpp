@@ -10,6 +10,7 @@
 #include "platform/registry/testing.h"
 #include "support/DShowRegistered.h"
 #include "support/clsCameraTestAccess.h"
+#include "tests/support/RaisedNumber.h"
 
 namespace tessoma {
 
@@ -131,12 +132,7 @@ TEST_F(SubCategoriesOfTest, FailedProviderBindRaisesItsCodeAndLeavesClassIdentif
   constexpr HRESULT kWmiUnavailable = REGDB_E_CLASSNOTREG;
   ScopedRegistryBindFailureForTesting failing(kWmiUnavailable);
   Variant clsids(u"as it was");
-  try {
-    camera.SubCategoriesOf(kVideoInput, &clsids);
-    FAIL() << "no error raised";
-  } catch (const RaisedError& e) {
-    EXPECT_EQ(e.Number(), kWmiUnavailable);
-  }
+  EXPECT_EQ(RaisedNumber([&] { camera.SubCategoriesOf(kVideoInput, &clsids); }), kWmiUnavailable);
   EXPECT_EQ(clsids.AsString(), u"as it was");
 }
 

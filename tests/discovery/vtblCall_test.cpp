@@ -2,6 +2,7 @@
 
 #include "support/DShowRegistered.h"
 #include "support/clsCameraTestAccess.h"
+#include "tests/support/RaisedNumber.h"
 
 namespace tessoma {
 namespace {
@@ -70,23 +71,14 @@ TEST_F(VtblCallTest, PassesAllThirtyTwoArgumentsAndRefusesThirtyThree) {
 
   args.push_back(Variant(std::int32_t{0}));
   const int before = obj->calls;
-  try {
-    camera.vtblCall(p, 4, args);
-    FAIL();
-  } catch (const RaisedError& e) {
-    EXPECT_EQ(e.Number(), err::kSubscriptOutOfRange);
-  }
+  EXPECT_EQ(RaisedNumber([&] { camera.vtblCall(p, 4, args); }), err::kSubscriptOutOfRange);
   EXPECT_EQ(obj->calls, before) << "nothing is called";
 }
 
 TEST_F(VtblCallTest, SlotWhoseOffsetOverflowsRaisesSix) {
   auto obj = MakeCom<Wide>();
-  try {
-    camera.vtblCall(reinterpret_cast<std::intptr_t>(static_cast<IWide*>(obj.get())), 0x7FFFFFFF);
-    FAIL();
-  } catch (const RaisedError& e) {
-    EXPECT_EQ(e.Number(), err::kOverflow);
-  }
+  const auto p = reinterpret_cast<std::intptr_t>(static_cast<IWide*>(obj.get()));
+  EXPECT_EQ(RaisedNumber([&] { camera.vtblCall(p, 0x7FFFFFFF); }), err::kOverflow);
 }
 
 TEST_F(VtblCallTest, ArgumentTypeTheCallCannotPassRaisesWithItsDescription) {

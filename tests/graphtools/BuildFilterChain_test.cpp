@@ -1,8 +1,8 @@
 // Filter chains from text: registered filters added by name, neighbours joined by pin names.
 #include <gtest/gtest.h>
 
-
 #include "camera/clsCamera.h"
+#include "graphtools/BuildFilterChain.h"
 #include "tests/platform/dshow/dshow_fixture.h"
 #include "tests/support/RaisedNumber.h"
 #include "tests/support/clsCameraTestAccess.h"
@@ -33,6 +33,12 @@ TEST_F(BuildFilterChainTest, AddsTheNamedFiltersInAnyLetterCaseAndJoinsNeighbour
   EXPECT_TRUE(Linked(u"Identity", u"Output", u"Fake Sink"));
   // The camera's own graph is not touched.
   EXPECT_TRUE(FilterNames(clsCameraTestAccess::Graph(camera_).get()).empty());
+}
+
+TEST_F(BuildFilterChainTest, WorksOnAGraphWithoutACameraObject) {
+  EXPECT_EQ(BuildFilterChain(graph_, u"identity|fake sink", u"output~input"), -1);
+  EXPECT_TRUE(Linked(u"Identity", u"Output", u"Fake Sink"));
+  EXPECT_EQ(BuildFilterChain(graph_, u"no such filter", u""), 0);
 }
 
 struct Unsatisfied {

@@ -28,7 +28,7 @@ class FakeListControl final : public ComObject<IDispatch> {
       ids[i] = -1;
       for (std::size_t m = 0; m < std::size(kMembers); ++m)
         if (name == ToUpper(kMembers[m])) ids[i] = static_cast<DISPID>(m + 1);
-      if (ids[i] == -1) return HResult(0x80020006);  // DISP_E_UNKNOWNNAME
+      if (ids[i] == -1) return DISP_E_UNKNOWNNAME;
     }
     return S_OK;
   }

@@ -32,6 +32,8 @@ class ScopedVirtualCameraState final {
   // Switches a fault on ("unplugged", "busy") or off.
   void Set(const char* name) { std::ofstream(dir_ / name) << "1\n"; }
   void Clear(const char* name) { std::filesystem::remove(dir_ / name); }
+  // A file whose content counts ("mode").
+  void Write(const char* name, const std::string& text) { std::ofstream(dir_ / name) << text; }
 
  private:
   std::filesystem::path dir_;

@@ -2,7 +2,8 @@
 // one "index<TAB>name" line each (with --clsids, a further tab and the class identifier).
 #include <cstdio>
 
-#include "camera/clsCamera.h"
+#include "discovery/SubCategoriesOf.h"
+#include "platform/dshow.h"
 #include "tools/cli/command.h"
 
 namespace tessoma::cli {
@@ -19,22 +20,16 @@ const CommandRegistrar kCategories("categories", [](CLI::App& app, int* status) 
       ->required();
   sub->add_flag("--clsids", *withClsids, "Also print each entry's class identifier");
   sub->callback([status, category, withClsids] {
-    try {
-      RegisterDShowClasses();
-      clsCamera camera;
-      Variant clsids;
-      Variant names = camera.SubCategoriesOf(FromUtf8(*category), *withClsids ? &clsids : nullptr);
-      const VariantArray& list = names.AsArray();
-      for (std::size_t i = 0; i < list.size(); ++i) {
-        std::string line = std::to_string(i) + "\t" + Field(list[i]);
-        if (*withClsids) line += "\t" + Field(clsids.AsArray()[i]);
-        std::printf("%s\n", line.c_str());
-      }
-      *status = kExitOk;
-    } catch (const RaisedError& e) {
-      PrintError("tessoma-cli categories: " + std::string(e.what()));
-      *status = kExitFailure;
+    RegisterDShowClasses();
+    Variant clsids;
+    Variant names = SubCategoriesOf(FromUtf8(*category), *withClsids ? &clsids : nullptr);
+    const VariantArray& list = names.AsArray();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      std::string line = std::to_string(i) + "\t" + Field(list[i]);
+      if (*withClsids) line += "\t" + Field(clsids.AsArray()[i]);
+      std::printf("%s\n", line.c_str());
     }
+    *status = kExitOk;
   });
 });
 

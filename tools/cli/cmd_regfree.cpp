@@ -19,30 +19,18 @@ struct RegFreeOptions {
   bool bRootGiven = false;
 };
 
-std::string FormatRaisedError(const RaisedError& e) {
-  char number[16];
-  std::snprintf(number, sizeof number, "%08X", static_cast<unsigned>(e.Number()));
-  return "tessoma-cli regfree: error " + std::string(number) + " (" + ToUtf8(e.Source()) + "): " +
-         ToUtf8(e.Description());
-}
-
 int RunRegFree(const RegFreeOptions& options) {
-  try {
-    clsRegFreeDll loader;
-    if (options.bRootGiven) loader.AppPath(FromUtf8(options.strRoot));
-    ComPtr<IUnknown> object =
-        loader.GetRegFreeObject(FromUtf8(options.strDll), FromUtf8(options.strClass), FromUtf8(options.strBin));
-    HRESULT hr = S_OK;
-    ComPtr<ISampleObject> named = object.As<ISampleObject>(&hr);
-    RaiseIfFailed(hr);
-    Bstr bstrName;
-    RaiseIfFailed(named->get_ClassName(bstrName.put()));
-    std::printf("%s\n", ToUtf8(bstrName.str()).c_str());
-    return kExitOk;
-  } catch (const RaisedError& e) {
-    PrintError(FormatRaisedError(e));
-    return kExitFailure;
-  }
+  clsRegFreeDll loader;
+  if (options.bRootGiven) loader.AppPath(FromUtf8(options.strRoot));
+  ComPtr<IUnknown> object =
+      loader.GetRegFreeObject(FromUtf8(options.strDll), FromUtf8(options.strClass), FromUtf8(options.strBin));
+  HRESULT hr = S_OK;
+  ComPtr<ISampleObject> named = object.As<ISampleObject>(&hr);
+  RaiseIfFailed(hr);
+  Bstr bstrName;
+  RaiseIfFailed(named->get_ClassName(bstrName.put()));
+  std::printf("%s\n", ToUtf8(bstrName.str()).c_str());
+  return kExitOk;
 }
 
 const CommandRegistrar kRegFree("regfree", [](CLI::App& app, int* status) {
@@ -58,9 +46,7 @@ const CommandRegistrar kRegFree("regfree", [](CLI::App& app, int* status) {
   sub->footer(
       "The library is looked for beside the program (or in its --bin sub-folder), then anywhere under --root.\n"
       "DirectCOM.dll is looked for beside the program, in its Bin/ and RC5Bin/ sub-folders, in --root, beside\n"
-      "the library and anywhere under --root.\n"
-      "Exit status 0 on success, 1 when the object cannot be made, 2 for bad arguments. A failure prints one\n"
-      "line on standard error: error <number in hexadecimal> (<source>): <description>");
+      "the library and anywhere under --root.");
   sub->callback([status, options, root] {
     options->bRootGiven = root->count() > 0;
     *status = RunRegFree(*options);

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/frmTessoma.h"
 #include "camera/clsCamera.h"
+#include "platform/dshow.h"
+#include "platform/ui/datetime.h"
+#include "snapshot/SnapshotPath.h"
 #include "tools/cli/command.h"
 
 namespace tessoma::cli {
@@ -24,31 +26,28 @@ int Snap(const SnapOptions& o) {
   clsCamera camera;
   (void)camera.StartCamera(0, 640, 480, o.device);
   // A start that ended at one of its messages (shown on standard error) leaves the graph stopped.
-  if (camera.GraphState(0) == State_Stopped) return kExitFailure;
+  if (camera.GraphState(0) == State_Stopped) Raise(err::kProgramError, u"the camera did not start");
 
   const std::u16string path =
-      o.path.empty() ? frmTessoma::SnapshotPath(FromUtf8(std::filesystem::current_path().string()), Now())
+      o.path.empty() ? SnapshotPath(FromUtf8(std::filesystem::current_path().string()), Now())
                      : FromUtf8(o.path);
   // The first frame may still be on its way: the renderer has none to give until it arrives.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   for (;;) {
+    ComPtr<IUnknown> picture;
     try {
-      ComPtr<IUnknown> picture = camera.SaveAsJpg(path, static_cast<std::uint8_t>(o.quality));
-      if (!picture) {
-        PrintError("tessoma-cli snap: the camera gave no frame (status " + std::to_string(camera.Error) + ")");
-        return kExitFailure;
-      }
-      std::printf("%s\n", ToUtf8(path).c_str());
-      return kExitOk;
+      picture = camera.SaveAsJpg(path, static_cast<std::uint8_t>(o.quality));
     } catch (const RaisedError& e) {
-      if (e.Number() == err::kInvalidCall || std::chrono::steady_clock::now() >= deadline) {
-        PrintError("tessoma-cli snap: " + ToUtf8(e.Description()) + " (error " + std::to_string(e.Number()) + ")");
-        return kExitFailure;
-      }
+      if (e.Number() == err::kInvalidCall || std::chrono::steady_clock::now() >= deadline) throw;
       // A failed grab leaves the graph paused; let it run until the frame is there.
       (void)camera.ResumeCamera();
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      continue;
     }
+    if (!picture)
+      Raise(err::kProgramError, u"the camera gave no frame (status " + FromUtf8(std::to_string(camera.Error)) + u")");
+    std::printf("%s\n", ToUtf8(path).c_str());
+    return kExitOk;
   }
 }
 
@@ -59,14 +58,7 @@ const CommandRegistrar kSnap("snap", [](CLI::App& app, int* status) {
       ->check(CLI::NonNegativeNumber);
   sub->add_option("--quality", o->quality, "JPEG quality, 0 to 100")->check(CLI::Range(0, 100));
   sub->add_option("path", o->path, "File to write; default yyyymmdd_hhmmss.jpg in the current folder");
-  sub->callback([o, status] {
-    try {
-      *status = Snap(*o);
-    } catch (const RaisedError& e) {
-      PrintError("tessoma-cli snap: " + ToUtf8(e.Description()) + " (error " + std::to_string(e.Number()) + ")");
-      *status = kExitFailure;
-    }
-  });
+  sub->callback([o, status] { *status = Snap(*o); });
 });
 
 }  // namespace

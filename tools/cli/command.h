@@ -13,6 +13,7 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
 // Adds the subcommand to app; the callback it installs returns the exit status through *status.
+// A failure is raised (RaisedError) and reported by main, the same way for every subcommand.
 using CommandSetup = std::function<void(CLI::App& app, int* status)>;
 
 struct CommandRegistrar {
@@ -21,5 +22,8 @@ struct CommandRegistrar {
 
 // Writes UTF-8 text and a newline to standard error.
 void PrintError(const std::string& text);
+
+// A category or class identifier in braces; anything else is a usage error.
+extern const CLI::Validator kGuidText;
 
 }  // namespace tessoma::cli

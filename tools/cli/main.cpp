@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "platform/com.h"
 #include "platform/os.h"
 #include "tools/cli/command.h"
 
@@ -19,20 +20,45 @@ CommandRegistrar::CommandRegistrar(const char* name, CommandSetup setup) { Comma
 
 void PrintError(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
+const CLI::Validator kGuidText(
+    [](std::string& text) {
+      GUID parsed;
+      return FAILED(CLSIDFromString(FromUtf8(text).c_str(), &parsed)) ? "not an identifier in braces: '" + text + "'"
+                                                                        : std::string();
+    },
+    "GUID");
+
+namespace {
+// The one shape of a failure: "tessoma-cli <command>: error <number in hexadecimal> (<source>): <description>".
+std::string FailureLine(const CLI::App& app, const RaisedError& e) {
+  std::string command = "tessoma-cli";
+  for (const CLI::App* sub : app.get_subcommands()) command += " " + sub->get_name();
+  char number[16];
+  std::snprintf(number, sizeof number, "%08X", static_cast<unsigned>(e.Number()));
+  return command + ": error " + number + " (" + ToUtf8(e.Source()) + "): " + ToUtf8(e.Description());
+}
+}  // namespace
+
 }  // namespace tessoma::cli
 
 int main(int argc, char** argv) {
   tessoma::KeepFrameMemoryResident();
+  using namespace tessoma;
   using namespace tessoma::cli;
   CLI::App app{"tessoma-cli: camera devices, snapshots and components from the command line"};
   app.require_subcommand(1);
   int status = kExitOk;
   for (auto& [name, setup] : Commands()) setup(app, &status);
+  app.footer("Exit status 0 on success, 1 on failure, 2 for bad arguments. A failure prints one line on standard\n"
+             "error: tessoma-cli <command>: error <number in hexadecimal> (<source>): <description>");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     int code = app.exit(e);
     return code == 0 ? kExitOk : kExitUsage;
+  } catch (const RaisedError& e) {
+    PrintError(FailureLine(app, e));
+    return kExitFailure;
   }
   return status;
 }

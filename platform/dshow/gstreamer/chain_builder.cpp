@@ -90,9 +90,14 @@ HRESULT ChainBuilder::Append(Pin*& from, const char* factoryName) {
 HRESULT ChainBuilder::DecodeIfNeeded(Pin*& from, Media media) {
   const char* raw = media == Media::kVideo ? "video/x-raw" : "audio/x-raw";
   gst::Caps offered = from->QueryCaps();
-  if (gst_caps_is_any(offered.get()) || Offers(offered.get(), raw)) return S_OK;
-  gst::ElementFactory decoder = FindDecoder(offered.get(), raw);
-  if (!decoder) return VFW_E_CANNOT_RENDER;
+  if (gst_caps_is_any(offered.get())) return S_OK;
+  const bool rawOffered = Offers(offered.get(), raw);
+  // A device lists the format it is in first (a webcam left in MJPEG): that one is decoded
+  // rather than the device asked to change to a raw format it also offers.
+  gst::Caps preferred = gst::Caps::Adopt(gst_caps_copy_nth(offered.get(), 0));
+  if (rawOffered && Offers(preferred.get(), raw)) return S_OK;
+  gst::ElementFactory decoder = FindDecoder(rawOffered ? preferred.get() : offered.get(), raw);
+  if (!decoder) return rawOffered ? S_OK : VFW_E_CANNOT_RENDER;
   ComPtr<Filter> filter = Filter::FromFactory(decoder.get());
   if (!filter) return VFW_E_CANNOT_RENDER;
   HRESULT hr = AppendFilter(from, *filter);

@@ -31,7 +31,8 @@ class ChainBuilder final {
 
   HRESULT CheckFree(Pin& out) const;
   static Media MediaOf(const Pin& pin);
-  // Adds a decoder to raw when the pin offers only encoded data; *from then is its output.
+  // Adds a decoder to raw when the pin offers only encoded data, or prefers it (lists an
+  // encoded format first); *from then is the decoder's output.
   HRESULT DecodeIfNeeded(Pin*& from, Media media);
   // Adds the element and links `from` into its first input; *from becomes its first output.
   HRESULT Append(Pin*& from, const char* factoryName);

@@ -25,6 +25,7 @@ namespace {
 
 // How long a stopped graph may take to learn its video format when the size is asked.
 constexpr std::chrono::milliseconds kNegotiationTimeout{3000};
+constexpr std::chrono::milliseconds kSizePollInterval{10};
 
 OAFilterState ToFilterState(GstState state) {
   switch (state) {
@@ -340,7 +341,14 @@ HRESULT FilterGraph::RendererVideoSize(VideoSize* size) {
     gst_element_set_state(pipeline_.get(), current);
     return VFW_E_NOT_CONNECTED;
   }
-  std::optional<VideoSize> negotiated = renderer.WaitForNegotiatedSize(kNegotiationTimeout);
+  // Behind a decoder the renderer learns the format only with the first frame; the
+  // decoder's input tells the size before that.
+  std::optional<VideoSize> negotiated;
+  const auto deadline = std::chrono::steady_clock::now() + kNegotiationTimeout;
+  do {
+    negotiated = renderer.WaitForNegotiatedSize(kSizePollInterval);
+    if (!negotiated) negotiated = renderer.DecoderInputSize();
+  } while (!negotiated && std::chrono::steady_clock::now() < deadline);
   if (stopped) gst_element_set_state(pipeline_.get(), current);
   if (!negotiated) return E_UNEXPECTED;
   *size = *negotiated;

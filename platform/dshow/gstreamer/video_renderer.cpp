@@ -216,6 +216,23 @@ std::optional<VideoSize> VideoRenderer::WaitForNegotiatedSize(std::chrono::milli
   return size_;
 }
 
+std::optional<VideoSize> VideoRenderer::DecoderInputSize() const {
+  gst::Pad peer = gst::Pad::Adopt(input_ ? gst_pad_get_peer(input_) : nullptr);
+  gst::Element upstream = gst::Element::Adopt(peer ? gst_pad_get_parent_element(peer.get()) : nullptr);
+  GstElementFactory* factory = upstream ? gst_element_get_factory(upstream.get()) : nullptr;
+  const char* klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+  if (!klass || !std::strstr(klass, "Decoder")) return std::nullopt;
+  gst::Pad sink = gst::Pad::Adopt(gst_element_get_static_pad(upstream.get(), "sink"));
+  gst::Caps caps = gst::Caps::Adopt(sink ? gst_pad_get_current_caps(sink.get()) : nullptr);
+  if (!caps || gst_caps_is_empty(caps.get())) return std::nullopt;
+  const GstStructure* s = gst_caps_get_structure(caps.get(), 0);
+  VideoSize size{};
+  if (!gst_structure_get_int(s, "width", &size.width) || !gst_structure_get_int(s, "height", &size.height) ||
+      size.width <= 0 || size.height <= 0)
+    return std::nullopt;
+  return size;
+}
+
 HRESULT VideoRenderer::CopyCurrentImage(std::int32_t* bufferSize, std::int32_t* image) const {
   if (!bufferSize) return E_POINTER;
   gst::Sample sample;

@@ -9,6 +9,8 @@
 //   unless drawing off screen, queue -> [videoscale -> capsfilter at the window's size]
 //   -> videoconvert -> window sink, which GstVideoOverlay points at the native window.
 // The scaler is there for sinks that do not scale (ximagesink); a GL sink scales itself.
+// Encoded video (a webcam's MJPEG) is decoded once before the Input, by a decoder filter
+// the graph puts in front; the size is known from that decoder's input before its first frame.
 #pragma once
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -42,6 +44,9 @@ class VideoRenderer final {
   // The format's size as last negotiated at the input (kept while the graph is stopped).
   std::optional<VideoSize> NegotiatedSize() const;
   std::optional<VideoSize> WaitForNegotiatedSize(std::chrono::milliseconds timeout) const;
+  // The size given to a decoder feeding the Input, which a decoder only passes on with its
+  // first decoded frame (a live source sends none while paused); empty without one.
+  std::optional<VideoSize> DecoderInputSize() const;
 
   // Writes the latest frame as a packed DIB: BITMAPINFOHEADER, then bottom-up 32-bit rows.
   // *bufferSize: in the buffer's size, out the bytes written; image null: only the size.

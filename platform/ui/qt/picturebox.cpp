@@ -23,12 +23,8 @@ QImage ToQImage(const PictureImage& image) {
 }
 
 QImage ImageOf(IUnknown* picture) {
-#if defined(TESSOMA_UI_HAVE_OLE)
   PictureImage image;
   if (picture && GetPictureImage(picture, &image)) return ToQImage(image);
-#else
-  if (picture) qCWarning(lcUi) << "pictures are held but not drawn: this build has no picture service";
-#endif
   return {};
 }
 

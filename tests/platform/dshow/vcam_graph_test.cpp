@@ -1,5 +1,13 @@
 // The project's virtual camera, found by the real device monitor, in a real graph.
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/dshow/video_testing.h"
 #include "tests/platform/dshow/dshow_fixture.h"
+#include "tests/support/VirtualCameraState.h"
 
 namespace tessoma::testing {
 namespace {
@@ -43,6 +51,64 @@ TEST_F(dshowVirtualCamera, ListedRenderedAndRunningWithItsDefaultSize) {
   std::int32_t size = 0;
   EXPECT_EQ(video->GetCurrentImage(&size, nullptr), S_OK);
   EXPECT_EQ(size, 40 + 640 * 480 * 4);
+  EXPECT_EQ(graph->Stop(), S_OK);
+}
+
+// A camera left in MJPEG lists it first: Render decodes it once, in front of the renderer,
+// and the size, the preview and the current image all come from the decoded frames.
+TEST_F(dshowVirtualCamera, MjpegAt1080pIsDecodedOnceForPreviewAndImage) {
+  ScopedVirtualCameraState state;
+  state.Write("mode", "1920x1080 MJPG\n");
+  std::optional<std::size_t> index = VirtualCamera();
+  ASSERT_TRUE(index);
+  ComPtr<IMediaControl> graph = NewGraph();
+  ComPtr<IFilterInfo> camera = AddCamera(graph.get(), *index);
+  ASSERT_TRUE(camera);
+  ComPtr<IPinInfo> capture = PinNamed(camera.get(), u"Capture");
+  ASSERT_EQ(capture->Render(), S_OK);
+  EXPECT_EQ(FilterNames(graph.get()),
+            (std::vector<std::u16string>{u"Tessoma Virtual Camera", u"JPEG image decoder", u"Video Renderer"}));
+  ComPtr<IUnknown> type;
+  ASSERT_EQ(capture->get_ConnectionMediaType(type.put()), S_OK);
+  EXPECT_EQ(ReadText([&](BSTR* b) { return type.As<IMediaTypeInfo>()->get_Subtype(b); }),
+            u"{47504A4D-0000-0010-8000-00AA00389B71}");
+
+  // Known while stopped, before the decoder has seen a frame.
+  auto video = graph.As<IBasicVideo2>();
+  std::int32_t w = 0, h = 0;
+  EXPECT_EQ(video->get_VideoWidth(&w), S_OK);
+  EXPECT_EQ(video->get_VideoHeight(&h), S_OK);
+  EXPECT_EQ(w, 1920);
+  EXPECT_EQ(h, 1080);
+
+  ASSERT_TRUE(SUCCEEDED(graph->Run()));
+  ASSERT_EQ(WaitForState(graph.get(), State_Running), S_OK);
+  std::int32_t size = 0;
+  ASSERT_EQ(video->GetCurrentImage(&size, nullptr), S_OK);
+  ASSERT_EQ(size, 40 + 1920 * 1080 * 4);
+  std::vector<std::int32_t> dib(static_cast<std::size_t>(size) / 4);
+  ASSERT_EQ(video->GetCurrentImage(&size, dib.data()), S_OK);
+  std::int32_t header[3];
+  std::memcpy(header, dib.data(), sizeof header);
+  EXPECT_EQ(header[1], 1920);
+  EXPECT_EQ(header[2], 1080);
+  // The camera's picture: bright colour bars, not a flat or black frame.
+  const auto* px = reinterpret_cast<const std::uint8_t*>(dib.data() + 10);
+  std::uint64_t sum = 0;
+  int lo = 255, hi = 0;
+  for (std::size_t i = 0; i < std::size_t(1920) * 1080; i += 7) {
+    const int luma = (px[i * 4] + 2 * px[i * 4 + 1] + px[i * 4 + 2]) / 4;
+    sum += luma, lo = std::min(lo, luma), hi = std::max(hi, luma);
+  }
+  EXPECT_GT(sum / (std::size_t(1920) * 1080 / 7), 60u);
+  EXPECT_GT(hi - lo, 100);
+
+  // The preview draws the decoded frames (when there is a window to draw into).
+  if (!VideoWindowSinkForTesting(graph.get()).empty()) {
+    std::uint64_t drawn = 0;
+    for (int i = 0; i < 300 && (drawn = FramesDrawnForTesting(graph.get())) < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(drawn, 3u);
+  }
   EXPECT_EQ(graph->Stop(), S_OK);
 }
 

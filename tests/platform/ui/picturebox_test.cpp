@@ -7,10 +7,8 @@
 #include "tests/platform/com/counting_object.h"
 #include "ui_test_support.h"
 
-#if defined(TESSOMA_UI_TEST_HAVE_OLE)
 #include "platform/gdi.h"
 #include "platform/ole.h"
-#endif
 
 namespace tessoma {
 namespace {
@@ -85,7 +83,6 @@ TEST_F(PictureBoxTest, HoldsOneReferenceToThePictureUntilCleared) {
   EXPECT_EQ(destroyed, 1);
 }
 
-#if defined(TESSOMA_UI_TEST_HAVE_OLE)
 TEST_F(PictureBoxTest, DrawsTheBitmapOfAStandardPicture) {
   BITMAPINFO info{};
   info.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, -2, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
@@ -109,7 +106,6 @@ TEST_F(PictureBoxTest, DrawsTheBitmapOfAStandardPicture) {
   EXPECT_EQ(shot.pixels[(b + 1) * 40 + b + 1], kWhite);
   box.ClearPicture();
 }
-#endif
 
 }  // namespace
 }  // namespace tessoma

@@ -5,6 +5,7 @@
 #include <gst/video/video.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,32 +97,45 @@ double mean_abs_diff(const Gray& a, const Gray& b) {
   return sum / double(a.px.size());
 }
 
+// The mode file's name of the format caps carry: MJPG for JPEG, else the raw format.
 std::string format_of(GstCaps* caps) {
-  const gchar* f = gst_structure_get_string(gst_caps_get_structure(caps, 0), "format");
+  const GstStructure* s = gst_caps_get_structure(caps, 0);
+  if (gst_structure_has_name(s, "image/jpeg")) return "MJPG";
+  const gchar* f = gst_structure_get_string(s, "format");
   return f ? f : "";
 }
 
-// camera ! capsfilter ! videoconvert ! appsink(GRAY8): what an application would build,
-// with the frames reduced to luma for checking.
+// Caps a capsfilter puts on the camera for a format token ("MJPG", "YUY2"...) plus fields.
+std::string caps_for(const std::string& format, const std::string& fields = "") {
+  std::string caps = format == "MJPG" ? "image/jpeg" : "video/x-raw,format=" + format;
+  return fields.empty() ? caps : caps + "," + fields;
+}
+
+// camera ! capsfilter ! [jpegdec] ! videoconvert ! appsink(GRAY8): what an application
+// would build, with the frames reduced to luma for checking. camera_caps are fields of
+// raw caps, or whole caps (MJPEG, decoded on the way).
 class Pipeline {
  public:
   explicit Pipeline(GstElement* camera, const std::string& camera_caps = "") : camera_(camera) {
     pipeline_.reset(gst_pipeline_new(nullptr));
+    const bool jpeg = camera_caps.rfind("image/jpeg", 0) == 0;
     GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
+    GstElement* decode = jpeg ? gst_element_factory_make("jpegdec", nullptr) : gst_element_factory_make("identity", nullptr);
     GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
     sink_ = gst_element_factory_make("appsink", nullptr);
-    if (!camera || !filter || !convert || !sink_) {
+    if (!camera || !filter || !decode || !convert || !sink_) {
       ADD_FAILURE() << "missing element";
       return;
     }
     if (!camera_caps.empty()) {
-      g_autoptr(GstCaps) caps = gst_caps_from_string(("video/x-raw," + camera_caps).c_str());
+      const std::string text = jpeg || camera_caps.rfind("video/", 0) == 0 ? camera_caps : "video/x-raw," + camera_caps;
+      g_autoptr(GstCaps) caps = gst_caps_from_string(text.c_str());
       g_object_set(filter, "caps", caps, nullptr);
     }
     g_autoptr(GstCaps) gray = gst_caps_from_string("video/x-raw,format=GRAY8");
     g_object_set(sink_, "caps", gray, "sync", FALSE, nullptr);
-    gst_bin_add_many(GST_BIN(pipeline_.get()), camera, filter, convert, sink_, nullptr);
-    EXPECT_TRUE(gst_element_link_many(camera, filter, convert, sink_, nullptr));
+    gst_bin_add_many(GST_BIN(pipeline_.get()), camera, filter, decode, convert, sink_, nullptr);
+    EXPECT_TRUE(gst_element_link_many(camera, filter, decode, convert, sink_, nullptr));
   }
   ~Pipeline() {
     if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
@@ -269,13 +284,16 @@ TEST_F(vcamDevices, MonitorListsOneVideoSourceThatStreamsFromThePlugin) {
   ASSERT_TRUE(caps);
   EXPECT_TRUE(gst_caps_is_strictly_equal(caps, element_caps));
   EXPECT_EQ(format_of(caps), "YUY2");
-  for (const char* format : {"YUY2", "I420", "BGRx"})
+  for (const char* format : {"YUY2", "I420", "BGRx", "MJPG"})
     for (const char* size : {"width=640,height=480", "width=1280,height=720",
-                             "width=1920,height=1080"}) {
-      g_autoptr(GstCaps) one = gst_caps_from_string(
-          (std::string("video/x-raw,framerate=30/1,format=") + format + "," + size).c_str());
-      EXPECT_TRUE(gst_caps_can_intersect(caps, one)) << format << " " << size;
-    }
+                             "width=1920,height=1080", "width=3840,height=2160"})
+      for (const char* rate : {"30/1", "15/1", "5/1"}) {
+        g_autoptr(GstCaps) one =
+            gst_caps_from_string(caps_for(format, std::string(size) + ",framerate=" + rate).c_str());
+        EXPECT_TRUE(gst_caps_can_intersect(caps, one)) << format << " " << size << " " << rate;
+      }
+  g_autoptr(GstCaps) other = gst_caps_from_string("video/x-raw,format=YUY2,width=800,height=600");
+  EXPECT_FALSE(gst_caps_can_intersect(caps, other));
 
   EXPECT_EQ(probed_cameras(), 1);
 }
@@ -283,7 +301,7 @@ TEST_F(vcamDevices, MonitorListsOneVideoSourceThatStreamsFromThePlugin) {
 class vcamStreaming : public Vcam, public testing::WithParamInterface<const char*> {};
 
 TEST_P(vcamStreaming, LiveMovingPictureAtThirtyFrames) {
-  Pipeline p(camera_from_device(), std::string("format=") + GetParam());
+  Pipeline p(camera_from_device(), caps_for(GetParam()));
   const auto started = std::chrono::steady_clock::now();
   ASSERT_NE(p.set_state(GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
 
@@ -329,7 +347,7 @@ TEST_P(vcamStreaming, LiveMovingPictureAtThirtyFrames) {
   EXPECT_EQ(min, GST_SECOND / 30);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, vcamStreaming, testing::Values("YUY2", "I420", "BGRx"),
+INSTANTIATE_TEST_SUITE_P(Formats, vcamStreaming, testing::Values("YUY2", "I420", "BGRx", "MJPG"),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST_F(vcamDevices, ResumesAfterPause) {
@@ -356,6 +374,9 @@ TEST_F(vcamMode, ModeFileChoosesSizeWhenDownstreamLeavesItOpen) {
       {"1920x1080\n", "", 1920, 1080},
       {" 1280X720 ", "format=I420", 1280, 720},
       {"1920x1080", "format=BGRx", 1920, 1080},
+      {"3840x2160", "format=YUY2,framerate=5/1", 3840, 2160},
+      // A format downstream does not take gives way; the size stays.
+      {"1280x720 MJPG", "", 1280, 720},
       {"800x600", "", 640, 480},
       {"1280x", "", 640, 480},
       {"1280x720x5", "", 640, 480},
@@ -379,6 +400,164 @@ TEST_F(vcamMode, ModeFileChoosesSizeWhenDownstreamLeavesItOpen) {
     EXPECT_EQ(g.width, c.width);
     EXPECT_EQ(g.height, c.height);
     EXPECT_GE(flattest_tile_range(g), 16);
+  }
+}
+
+// With downstream taking anything, the mode alone decides format and size; the camera
+// lists the mode's format first, as a webcam lists the one it is in.
+TEST_F(vcamMode, ModeFileChoosesFormatWhenDownstreamTakesAny) {
+  struct Case {
+    const char* mode;
+    const char* format;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"1920x1080 MJPG", "MJPG", 1920, 1080},
+      {"1280x720 mjpg\n", "MJPG", 1280, 720},
+      {"640x480\tI420", "I420", 640, 480},
+      {"3840x2160 BGRx", "BGRx", 3840, 2160},
+      {"3840x2160", "YUY2", 3840, 2160},
+      {"  1920X1080   YUY2  ", "YUY2", 1920, 1080},
+      // Malformed or not offered: the default mode.
+      {"1920x1080 H264", "YUY2", 640, 480},
+      {"1920x1080 MJPG YUY2", "YUY2", 640, 480},
+      {"1920x1080MJPG", "YUY2", 640, 480},
+      {"MJPG", "YUY2", 640, 480},
+      {"800x600 MJPG", "YUY2", 640, 480},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("mode \"") + c.mode + "\"");
+    state_.put("mode", c.mode);
+    ObjectPtr<GstElement> pipeline(gst_pipeline_new(nullptr));
+    GstElement* camera = gst_element_factory_make("tessomavcamsrc", nullptr);
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    g_object_set(sink, "sync", FALSE, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline.get()), camera, sink, nullptr);
+    ASSERT_TRUE(gst_element_link(camera, sink));
+
+    g_autoptr(GstPad) pad = gst_element_get_static_pad(camera, "src");
+    g_autoptr(GstCaps) listed = gst_pad_query_caps(pad, nullptr);
+    EXPECT_EQ(format_of(listed), c.format);
+
+    ASSERT_NE(gst_element_set_state(pipeline.get(), GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+    SamplePtr frame(gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 3 * GST_SECOND));
+    ASSERT_TRUE(frame);
+    GstCaps* caps = gst_sample_get_caps(frame.get());
+    EXPECT_EQ(format_of(caps), c.format);
+    const GstStructure* s = gst_caps_get_structure(caps, 0);
+    int width = 0, height = 0;
+    gst_structure_get_int(s, "width", &width);
+    gst_structure_get_int(s, "height", &height);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+  }
+}
+
+// 3840x2160 at a 4K camera's usual low rate, raw and compressed: whole moving pictures,
+// paced at the rate negotiated.
+TEST_F(vcamMode, UltraHdFramesAtTheNegotiatedRate) {
+  for (const char* format : {"YUY2", "MJPG"}) {
+    SCOPED_TRACE(format);
+    Pipeline p(gst_element_factory_make("tessomavcamsrc", nullptr),
+               caps_for(format, "width=3840,height=2160,framerate=5/1"));
+    ASSERT_NE(p.set_state(GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+    SamplePtr a = p.pull(), b = p.pull();
+    ASSERT_TRUE(a && b);
+    const Gray first = gray_of(a.get()), second = gray_of(b.get());
+    EXPECT_EQ(first.width, 3840);
+    EXPECT_EQ(first.height, 2160);
+    EXPECT_GE(flattest_tile_range(first), 16);
+    EXPECT_GE(mean_abs_diff(first, second), 1.0) << "picture does not move";
+    const GstClockTime apart = GST_BUFFER_PTS(gst_sample_get_buffer(b.get())) -
+                               GST_BUFFER_PTS(gst_sample_get_buffer(a.get()));
+    EXPECT_EQ(apart % (GST_SECOND / 5), 0u);
+    EXPECT_GE(apart, GST_SECOND / 5);
+  }
+}
+
+// Compressed frames vary in size but still come from the fixed ring: the same few buffers
+// again and again, each trimmed to its JPEG (which starts and ends as one).
+TEST_F(vcamMode, MjpegFramesComeFromTheFixedRing) {
+  ObjectPtr<GstElement> pipeline(gst_pipeline_new(nullptr));
+  GstElement* camera = gst_element_factory_make("tessomavcamsrc", nullptr);
+  GstElement* sink = gst_element_factory_make("appsink", nullptr);
+  g_autoptr(GstCaps) jpeg = gst_caps_from_string("image/jpeg,width=1280,height=720");
+  g_object_set(sink, "caps", jpeg, "sync", FALSE, "max-buffers", 1u, nullptr);
+  gst_bin_add_many(GST_BIN(pipeline.get()), camera, sink, nullptr);
+  ASSERT_TRUE(gst_element_link(camera, sink));
+  ASSERT_NE(gst_element_set_state(pipeline.get(), GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+  std::set<GstBuffer*> seen;
+  for (int i = 0; i < 24; ++i) {
+    SamplePtr frame(gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 3 * GST_SECOND));
+    ASSERT_TRUE(frame) << "no frame " << i;
+    GstBuffer* buf = gst_sample_get_buffer(frame.get());
+    seen.insert(buf);
+    GstMapInfo map;
+    ASSERT_TRUE(gst_buffer_map(buf, &map, GST_MAP_READ));
+    ASSERT_GT(map.size, 1000u);
+    EXPECT_LT(map.size, 1280u * 720u);
+    EXPECT_TRUE(map.data[0] == 0xFF && map.data[1] == 0xD8 && map.data[map.size - 2] == 0xFF &&
+                map.data[map.size - 1] == 0xD9);
+    gst_buffer_unmap(buf, &map);
+  }
+  EXPECT_LE(seen.size(), 10u);
+  gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+}
+
+double mean_of(const Gray& g) {
+  double sum = 0;
+  for (uint8_t v : g.px) sum += v;
+  return g.px.empty() ? 0 : sum / double(g.px.size());
+}
+
+// With `warmup`, every start begins dark and brightens smoothly over about a second, then
+// holds steady, as auto-exposure settles; in raw and compressed frames alike.
+TEST_F(vcamMode, WarmupFramesStartDarkAndSettleBright) {
+  // What a settled frame looks like without the switch.
+  double settled = 0;
+  {
+    Pipeline p(gst_element_factory_make("tessomavcamsrc", nullptr));
+    ASSERT_NE(p.set_state(GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+    SamplePtr frame = p.pull();
+    ASSERT_TRUE(frame);
+    settled = mean_of(gray_of(frame.get()));
+  }
+  state_.put("warmup");
+  for (const char* format : {"I420", "MJPG"}) {
+    SCOPED_TRACE(format);
+    Pipeline p(gst_element_factory_make("tessomavcamsrc", nullptr), caps_for(format));
+    // The second start shows the ramp comes again after each start, not once per element.
+    const int starts = format == std::string("I420") ? 2 : 1;
+    for (int start = 0; start < starts; ++start) {
+      SCOPED_TRACE("start " + std::to_string(start));
+      ASSERT_NE(p.set_state(GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+      std::vector<std::pair<double, double>> curve;  // seconds since the first frame, mean luma
+      GstClockTime first = GST_CLOCK_TIME_NONE;
+      while (curve.empty() || curve.back().first < 1.3) {
+        SamplePtr frame = p.pull();
+        ASSERT_TRUE(frame);
+        const GstClockTime pts = GST_BUFFER_PTS(gst_sample_get_buffer(frame.get()));
+        if (!GST_CLOCK_TIME_IS_VALID(first)) first = pts;
+        curve.emplace_back(double(pts - first) / GST_SECOND, mean_of(gray_of(frame.get())));
+      }
+      const double dark = curve.front().second;
+      EXPECT_LT(dark - 16, 0.2 * (settled - 16)) << "first frame " << dark << ", settled " << settled;
+      for (size_t i = 1; i < curve.size(); ++i) {
+        const auto [t, mean] = curve[i];
+        if (t < 1.0) {
+          EXPECT_GE(mean, curve[i - 1].second - 1.0) << "darker again at " << t << " s";
+          EXPECT_LE(mean - curve[i - 1].second, 0.2 * settled) << "jump at " << t << " s";
+        } else {
+          EXPECT_NEAR(mean, settled, 0.03 * settled) << "not settled at " << t << " s";
+        }
+      }
+      const auto half = std::find_if(curve.begin(), curve.end(), [](const auto& c) { return c.first >= 0.5; });
+      ASSERT_NE(half, curve.end());
+      EXPECT_GT(half->second, dark + 0.2 * (settled - dark)) << "still dark halfway";
+      EXPECT_LT(half->second, settled - 0.1 * (settled - dark)) << "settled too soon";
+      ASSERT_NE(p.set_state(GST_STATE_NULL), GST_STATE_CHANGE_FAILURE);
+    }
   }
 }
 

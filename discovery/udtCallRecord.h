@@ -1,4 +1,5 @@
-// Scratch record of raw interface calls; one per camera object, owned by it.
+// Scratch record of raw interface calls made by CreateInstanceUnk and vtblCall; a camera
+// object owns one, a caller without one gets a fresh record per call.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Property reads of the graph's information objects that raise their failure, so the
-// camera procedures read like their steps.
+// camera and graph-tool procedures read like their steps.
 #pragma once
 #include <string>
 
