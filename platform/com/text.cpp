@@ -2,17 +2,12 @@
 
 #include <QString>
 
+#include "platform/os/utf.h"
+
 namespace tessoma {
 
-// Qt's converters handle surrogate pairs and replace malformed input consistently.
-std::string ToUtf8(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toStdString();
-}
-
-std::u16string FromUtf8(std::string_view text) {
-  QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
-}
+std::string ToUtf8(std::u16string_view text) { return os_detail::Utf16ToUtf8(text); }
+std::u16string FromUtf8(std::string_view text) { return os_detail::Utf8ToUtf16(text); }
 
 namespace {
 QString View(std::u16string_view t) { return QString::fromUtf16(t.data(), static_cast<qsizetype>(t.size())); }
@@ -26,6 +21,7 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
 }
 
 std::u16string ToLower(std::u16string_view text) { return Own(View(text).toLower()); }
+std::u16string FoldCase(std::u16string_view text) { return Own(View(text).toCaseFolded()); }
 std::u16string ToUpper(std::u16string_view text) { return Own(View(text).toUpper()); }
 
 std::u16string TrimSpaces(std::u16string_view text) {

@@ -53,6 +53,11 @@ class VideoRenderer final {
   // E_OUTOFMEMORY when the buffer is too small (nothing written), E_UNEXPECTED without a frame.
   HRESULT CopyCurrentImage(std::int32_t* bufferSize, std::int32_t* image) const;
 
+  // The latest frame as it came, in the source's own format; null before the first.
+  gst::Sample LatestSample() const;
+  // What turns frames of other formats into the DIB's rows, for floors that do the same work.
+  DibRows& Converter() const { return dibRows_; }
+
   VideoWindow& Window() { return window_; }
 
   // A message from an element inside the bin, on the poster's thread: true when it was a
