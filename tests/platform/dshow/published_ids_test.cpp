@@ -12,7 +12,7 @@
 #include "platform/dshow/uuids.h"
 #include "platform/gdiplus/types.h"
 #include "platform/ole/picture.h"
-#include "platform/ole/property_frame.h"
+#include "platform/ole/specify_property_pages.h"
 #include "platform/storage.h"
 
 namespace tessoma {
