@@ -138,18 +138,18 @@ TEST_F(ReliabilityTest, TwoHundredCameraLifetimesLeaveNoHandlesAndNoMoreGStreame
   }
   const auto perCycle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - warmEnd).count() /
                         (kCycles - kWarmUpCycles);
+  // A checkpoint starts the next one. Objects still in flight when the last graph went
+  // (events or buffers a streaming thread lets go of after the stop returned; seen under
+  // load) are given a moment to be destroyed; a leak stays however long we wait.
   Activity activity = Checkpoint(leaks);
-  // The last cycle's streaming threads may still hold a few frames and events for a moment
-  // after the stop, longer on a loaded machine: what is freed within a few seconds was in
-  // flight, not left behind.
-  for (const auto settled = Clock::now() + std::chrono::seconds(3);
-       !Grown(activity.net, kSlack).empty() && Clock::now() < settled;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (const auto settle = Clock::now() + std::chrono::seconds(3);
+       !Grown(activity.net, kSlack).empty() && Clock::now() < settle;) {
     DoEvents();
-    const Activity later = Checkpoint(leaks);
-    activity.created += later.created;
-    activity.destroyed += later.destroyed;
-    for (const auto& [type, n] : later.net) activity.net[type] += n;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const Activity late = Checkpoint(leaks);
+    activity.created += late.created;
+    activity.destroyed += late.destroyed;
+    for (const auto& [type, n] : late.net) activity.net[type] += n;
   }
   g_signal_emit_by_name(leaks, "activity-stop-tracking");
   std::printf("reliability: %d cycles, %lld ms a cycle after %d warm-up cycles; GStreamer objects since then: "
