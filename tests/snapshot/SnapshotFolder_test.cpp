@@ -10,6 +10,7 @@
 
 #include "platform/com.h"
 #include "platform/os.h"
+#include "support/ChildProcess.h"
 #include "support/ScopedUnprivilegedUser.h"
 #include "tests/platform/os/temp_tree.h"
 
@@ -61,8 +62,6 @@ class SnapshotFolderTest : public ::testing::Test {
     ScopedUnprivilegedUser::MakeEnterable(tree.Root());
     program = tree.MakeDir("bin");
     pictures = tree.MakeDir("pictures");
-    ScopedUnprivilegedUser::GiveToBody(program);
-    ScopedUnprivilegedUser::GiveToBody(pictures);
     env = std::make_unique<ScopedEnvironment>(std::vector<std::pair<std::string, std::optional<std::string>>>{
         {"XDG_PICTURES_DIR", pictures.string()}});
   }
@@ -74,19 +73,21 @@ class SnapshotFolderTest : public ::testing::Test {
 };
 
 TEST_F(SnapshotFolderTest, WritableProgramFolderIsUsedAndNothingIsCreated) {
-  ScopedUnprivilegedUser body;
-  EXPECT_EQ(SnapshotFolder(U16(program)), U16(program));
-  EXPECT_FALSE(fs::exists(pictures / "Tessoma"));
+  testing::RunUnprivileged({program, pictures}, [&] {
+    EXPECT_EQ(SnapshotFolder(U16(program)), U16(program));
+    EXPECT_FALSE(fs::exists(pictures / "Tessoma"));
+  });
 }
 
 TEST_F(SnapshotFolderTest, ReadOnlyProgramFolderSendsPhotosToThePicturesFolderMadeForThem) {
-  ASSERT_EQ(::chmod(program.c_str(), 0555), 0);
-  ScopedUnprivilegedUser body;
-  EXPECT_FALSE(CanWriteInFolder(U16(program))) << "the body runs as a user the folder refuses";
-  EXPECT_EQ(SnapshotFolder(U16(program)), U16(pictures / "Tessoma"));
-  EXPECT_TRUE(fs::is_directory(pictures / "Tessoma"));
-  EXPECT_TRUE(CanWriteInFolder(U16(pictures / "Tessoma")));
-  EXPECT_EQ(std::distance(fs::directory_iterator(program), fs::directory_iterator()), 0) << "the probe left a file";
+  testing::RunUnprivileged({program, pictures}, [&] {
+    ASSERT_EQ(::chmod(program.c_str(), 0555), 0);
+    EXPECT_FALSE(CanWriteInFolder(U16(program))) << "the body runs as a user the folder refuses";
+    EXPECT_EQ(SnapshotFolder(U16(program)), U16(pictures / "Tessoma"));
+    EXPECT_TRUE(fs::is_directory(pictures / "Tessoma"));
+    EXPECT_TRUE(CanWriteInFolder(U16(pictures / "Tessoma")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(program), fs::directory_iterator()), 0) << "the probe left a file";
+  });
 }
 
 TEST_F(SnapshotFolderTest, MissingProgramFolderCountsAsNotWritable) {
@@ -101,11 +102,12 @@ TEST_F(SnapshotFolderTest, ChosenFolderWinsAndIsCreatedWithItsParents) {
 }
 
 TEST_F(SnapshotFolderTest, PicturesFolderThatCannotBeMadeIsStillAnswered) {
-  ASSERT_EQ(::chmod(program.c_str(), 0555), 0);
-  ASSERT_EQ(::chmod(pictures.c_str(), 0555), 0);
-  ScopedUnprivilegedUser body;
-  EXPECT_EQ(SnapshotFolder(U16(program)), U16(pictures / "Tessoma")) << "writing there names the path";
-  EXPECT_FALSE(fs::exists(pictures / "Tessoma"));
+  testing::RunUnprivileged({program, pictures}, [&] {
+    ASSERT_EQ(::chmod(program.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(pictures.c_str(), 0555), 0);
+    EXPECT_EQ(SnapshotFolder(U16(program)), U16(pictures / "Tessoma")) << "writing there names the path";
+    EXPECT_FALSE(fs::exists(pictures / "Tessoma"));
+  });
 }
 
 }  // namespace

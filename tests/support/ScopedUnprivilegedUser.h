@@ -1,8 +1,10 @@
-// Runs a test's body as an unprivileged user when the tests run as root (as in CI), so that
-// folder permissions mean for the body what they mean for a user: the effective user and
-// group become "nobody" for the scope (every thread of the process), the real and saved
-// ones stay root, so the scope can give root back. Without root, the scope changes nothing.
-// Also sets environment variables for the scope, and folders the body's user may own.
+// Part of a test's body as an unprivileged user in this process, when the tests run as root
+// (as in CI), so that folder permissions mean for it what they mean for a user: the
+// effective user and group become "nobody" for the scope (every thread of the process), the
+// real and saved ones stay root, so the scope can give root back. Without root, the scope
+// changes nothing. For bodies that need the process's other threads (a window whose camera
+// streams), which a forked child (support/ChildProcess.h) would not have. Also sets
+// environment variables for a scope.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
