@@ -52,7 +52,11 @@ std::u16string PinPadName(IPin* pin) {
   ComPtr<dshow::Pin> own = dshow::Pin::From(pin);
   if (!own) return {};
   // A device's pin is a ghost of its element's pad; a launch line names the element's own.
-  if (GstPad* pad = own->Pad(); pad && GST_IS_GHOST_PAD(pad)) {
+  // An element that is a bin itself (the renderer) has its ghost pads as its own pads.
+  GstPad* pad = own->Pad();
+  gst::Element named = own->Owner().PropertyElement();
+  const bool ownPad = pad && named && GST_PAD_PARENT(pad) == named.get();
+  if (pad && !ownPad && GST_IS_GHOST_PAD(pad)) {
     gst::Pad target = gst::Pad::Adopt(gst_ghost_pad_get_target(GST_GHOST_PAD(pad)));
     if (target) return dshow::FromGst(GST_OBJECT_NAME(target.get()));
   }
