@@ -44,8 +44,7 @@ endfunction()
 
 tessoma_install_program(tessoma WINDOW)
 tessoma_install_program(tessoma-cli)
-# >>> The graph editor: uncomment this line when editor/ (target tessoma-graph) lands. <<<
-# tessoma_install_program(tessoma-graph WINDOW)
+tessoma_install_program(tessoma-graph WINDOW)
 
 # Loaded at run time from the private folder: the virtual camera, and the component loader's
 # DirectCOM.dll with the sample component. None of them is a library the dynamic linker

@@ -16,19 +16,22 @@ P=$work/moved
 expected=(
   bin/tessoma
   bin/tessoma-cli
+  bin/tessoma-graph
   lib/tessoma/gst-plugins/libgsttessomavcam.so
   lib/tessoma/components/DirectCOM.dll
   lib/tessoma/components/TessomaSample.dll
   share/applications/tessoma.desktop
+  share/applications/tessoma-graph.desktop
   share/icons/hicolor/scalable/apps/tessoma.svg
   share/metainfo/org.tessoma.Tessoma.metainfo.xml
   share/man/man1/tessoma.1.gz
   share/man/man1/tessoma-cli.1.gz
+  share/man/man1/tessoma-graph.1.gz
   share/bash-completion/completions/tessoma-cli
   share/doc/tessoma/changelog.gz
 )
 for f in "${expected[@]}"; do [ -f "$P/$f" ] || fail "not installed: $f"; done
-for f in bin/tessoma bin/tessoma-cli; do [ -x "$P/$f" ] || fail "not executable: $f"; done
+for f in bin/tessoma bin/tessoma-cli bin/tessoma-graph; do [ -x "$P/$f" ] || fail "not executable: $f"; done
 # Nothing lands anywhere else (GStreamer's own plugin folder above all).
 unexpected=$(cd "$P" && find . -type f | sed 's|^\./||' | grep -Ev \
   '^(bin/[^/]+|lib/tessoma/.+|share/(applications|metainfo|man/man1|bash-completion/completions|doc/tessoma)/[^/]+|share/icons/hicolor/.+)$' || true)
