@@ -311,9 +311,10 @@ TEST_F(GraphCli, Run_UnpluggedWhileRunning_StopsAtOnceWithTheError) {
     std::this_thread::sleep_for(20ms);
   camera_.Set("unplugged");
   Result r = run.Wait();
-  EXPECT_EQ(r.out.substr(r.out.size() - std::min<std::size_t>(r.out.size(), 30)).find("state: running\nstate: stopped\n"),
-            0u)
-      << r.out;
+  const std::vector<std::string> states = Lines(r.out);
+  ASSERT_GE(states.size(), 2u) << r.out;
+  EXPECT_EQ(states[states.size() - 2], "state: running") << r.out;
+  EXPECT_EQ(states.back(), "state: stopped") << r.out;
   ExpectOneErrorLine(r, "graph run", "(Tessoma virtual camera): Device \"Tessoma Virtual Camera\" was disconnected.");
   EXPECT_LT(r.took, 20s) << "the run ends with the error, not at --seconds";
 }
