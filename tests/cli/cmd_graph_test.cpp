@@ -238,21 +238,34 @@ TEST_F(GraphCli, OwnLine_RebuildsThisVeryGraph) {
 
 TEST_F(GraphCli, Show_ListsChangedSettingsAndExportKeepsThem_DotDrawsPinToPin) {
   const std::string file = Path("settings.grf");
+  // Changed against what a new element of the factory has: fakesink starts with sync off
+  // (its property's default is on), so sync on is a change and videoconvert's qos is not.
   Result imported = RunCli(tree_, {"graph", "import", "videotestsrc name=src num-buffers=5 pattern=ball ! "
-                                   "fakesink name=sink", "--save", file});
+                                   "videoconvert name=conv ! fakesink name=sink sync=true", "--save", file});
   ASSERT_EQ(imported.status, 0) << imported.err;
   Result shown = RunCli(tree_, {"graph", "show", file});
   ASSERT_EQ(shown.status, 0) << shown.err;
   EXPECT_EQ(Lines(shown.out, "  setting "), (std::vector<std::string>{"  setting num-buffers=5", "  setting pattern=ball",
-                                                                     "  setting sync=false"}))
+                                                                     "  setting sync=true"}))
       << shown.out;
   Result line = RunCli(tree_, {"graph", "export", file, "--launch"});
-  EXPECT_EQ(line.out, "videotestsrc name=src num-buffers=\"5\" pattern=\"ball\" fakesink name=sink sync=\"false\" "
-                      "src.src ! sink.sink\n");
+  EXPECT_EQ(line.out, "videotestsrc name=src num-buffers=\"5\" pattern=\"ball\" videoconvert name=conv "
+                      "fakesink name=sink sync=\"true\" src.src ! conv.sink conv.src ! sink.sink\n");
   Result dot = RunCli(tree_, {"graph", "export", file, "--dot"});
   ASSERT_EQ(dot.status, 0) << dot.err;
   EXPECT_EQ(dot.out.rfind("digraph tessoma {\n", 0), 0u) << dot.out;
-  EXPECT_NE(dot.out.find("  f0:p0 -> f1:p0;\n}\n"), std::string::npos) << dot.out;
+  EXPECT_NE(dot.out.find("  f0:p0 -> f1:p0;\n  f1:p1 -> f2:p0;\n}\n"), std::string::npos) << dot.out;
+}
+
+TEST_F(GraphCli, Import_ALineOfOneElementIsAGraphOfOneFilter) {
+  // GStreamer's parser gives such a line as the element itself, with no bin around it.
+  for (const char* line : {"fakesink name=only sync=true", "autovideosink name=only"}) {
+    Result imported = RunCli(tree_, {"graph", "import", line, "--save", Path("one.grf")});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.err, "");
+    Result shown = RunCli(tree_, {"graph", "show", Path("one.grf")});
+    EXPECT_EQ(Lines(shown.out, "filter "), LineElements(line)) << shown.out;
+  }
 }
 
 // ---- run ----------------------------------------------------------------------------

@@ -97,12 +97,19 @@ HRESULT ParseLaunchLine(std::u16string_view line, LaunchDescription* description
     if (why) *why = dshow::FromGst(error && error->message ? error->message : "the line builds nothing");
     return E_INVALIDARG;
   }
-  // A bin lists its children newest first.
+  // A line of one element gives that element itself, not a bin holding it (whatever the
+  // flag asks); an element that is a bin of its own (autovideosink) is one element too.
   std::vector<GstElement*> elements;
-  GST_OBJECT_LOCK(parsed.get());
-  for (GList* l = GST_BIN_CHILDREN(GST_BIN(parsed.get())); l; l = l->next) elements.push_back(GST_ELEMENT(l->data));
-  GST_OBJECT_UNLOCK(parsed.get());
-  std::reverse(elements.begin(), elements.end());
+  const GType parsedType = G_OBJECT_TYPE(parsed.get());
+  if (parsedType != GST_TYPE_BIN && parsedType != GST_TYPE_PIPELINE) {
+    elements.push_back(parsed.get());
+  } else {
+    // A bin lists its children newest first.
+    GST_OBJECT_LOCK(parsed.get());
+    for (GList* l = GST_BIN_CHILDREN(GST_BIN(parsed.get())); l; l = l->next) elements.push_back(GST_ELEMENT(l->data));
+    GST_OBJECT_UNLOCK(parsed.get());
+    std::reverse(elements.begin(), elements.end());
+  }
   for (GstElement* element : elements) {
     const GType type = G_OBJECT_TYPE(element);
     if (type == GST_TYPE_BIN || type == GST_TYPE_PIPELINE) {
