@@ -30,9 +30,7 @@ int RunRegFree(const RegFreeOptions& options) {
   }
   ComPtr<IUnknown> object =
       loader.GetRegFreeObject(FromUtf8(options.strDll), FromUtf8(options.strClass), FromUtf8(options.strBin));
-  HRESULT hr = S_OK;
-  ComPtr<ISampleObject> named = object.As<ISampleObject>(&hr);
-  RaiseIfFailed(hr);
+  ComPtr<ISampleObject> named = object.Query<ISampleObject>();
   Bstr bstrName;
   RaiseIfFailed(named->get_ClassName(bstrName.put()));
   std::printf("%s\n", ToUtf8(bstrName.str()).c_str());

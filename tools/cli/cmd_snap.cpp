@@ -1,5 +1,6 @@
-// tessoma-cli snap [--device N] [--quality Q] [PATH]: a snapshot through the camera object,
-// with the preview rendered off screen; prints the path written.
+// tessoma-cli snap [--device N] [--quality Q] [PATH|-]: a snapshot through the camera object,
+// with the preview rendered off screen; prints the path written, or writes the photo to
+// standard output.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -28,9 +29,12 @@ int Snap(const SnapOptions& o) {
   // A start that ended at one of its messages (shown on standard error) leaves the graph stopped.
   if (camera.GraphState(0) == State_Stopped) Raise(err::kProgramError, u"the camera did not start");
 
+  // "-" is standard output, which the platform's writer knows by this name.
+  const bool toStandardOutput = o.path == "-";
   const std::u16string path =
-      o.path.empty() ? SnapshotPath(FromUtf8(std::filesystem::current_path().string()), Now())
-                     : FromUtf8(o.path);
+      toStandardOutput ? std::u16string(u"/dev/stdout")
+      : o.path.empty() ? SnapshotPath(FromUtf8(std::filesystem::current_path().string()), Now())
+                       : FromUtf8(o.path);
   // The first frame may still be on its way: the renderer has none to give until it arrives.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   for (;;) {
@@ -46,7 +50,8 @@ int Snap(const SnapOptions& o) {
     }
     if (!picture)
       Raise(err::kProgramError, u"the camera gave no frame (status " + FromUtf8(std::to_string(camera.Error)) + u")");
-    std::printf("%s\n", ToUtf8(path).c_str());
+    // Standard output holds the photo then, and nothing else.
+    if (!toStandardOutput) std::printf("%s\n", ToUtf8(path).c_str());
     return kExitOk;
   }
 }
@@ -57,7 +62,7 @@ const CommandRegistrar kSnap("snap", [](CLI::App& app, int* status) {
   sub->add_option("--device", o->device, "0-based index of the video input device (see 'devices')")
       ->check(CLI::NonNegativeNumber);
   sub->add_option("--quality", o->quality, "JPEG quality, 0 to 100")->check(CLI::Range(0, 100));
-  sub->add_option("path", o->path, "File to write; default yyyymmdd_hhmmss.jpg in the current folder");
+  sub->add_option("path", o->path, "File to write, or - for standard output; default yyyymmdd_hhmmss.jpg in the current folder");
   sub->callback([o, status] { *status = Snap(*o); });
 });
 

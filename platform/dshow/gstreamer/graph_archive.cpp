@@ -71,7 +71,8 @@ namespace {
 // factory has them (a fakesink's sync turned on is kept, though on is its property's
 // default), and writable as text (object references and pointers are not).
 void SaveProperties(std::string& out, std::size_t index, GstElement* element) {
-  for (const auto& [name, text] : ChangedProperties(element)) AddLine(out, {"property", std::to_string(index), name, text});
+  for (const auto& [name, text] : ChangedProperties(element))
+    AddLine(out, {"property", std::to_string(index), name, text});
 }
 
 void LoadProperty(GstElement* element, bool isDevice, const std::string& name, const std::string& text) {
