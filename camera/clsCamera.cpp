@@ -124,6 +124,11 @@ std::int16_t clsCamera::BuildFilterChain(ComPtr<IMediaControl> graph, std::u16st
   return tessoma::BuildFilterChain(std::move(graph), std::move(FilterDesc), std::move(ConnectionDesc));
 }
 
+ComPtr<IRendererFrames> clsCamera::RendererFrames() const {
+  HRESULT hr = S_OK;
+  return objGraph ? objGraph.As<IRendererFrames>(&hr) : nullptr;
+}
+
 std::u16string clsCamera::GraphErrorText() const {
   return objGraph ? GetGraphErrorTextForUser(objGraph.get()) : std::u16string();
 }

@@ -77,6 +77,9 @@ class clsCamera final {
   // example after the camera was unplugged. Empty without a graph or while nothing failed;
   // cleared when the graph is stopped.
   [[nodiscard]] std::u16string GraphErrorText() const;
+  // The graph's numbered frames, for a caller that takes successive frames while the graph
+  // runs (its GetCurrentImage is the graph's, through IBasicVideo2); null without a graph.
+  [[nodiscard]] ComPtr<IRendererFrames> RendererFrames() const;
 
  private:
   friend struct clsCameraTestAccess;

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
   using namespace tessoma::cli;
   CLI::App app{"tessoma-cli: camera devices, snapshots and components from the command line"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("tessoma-cli ") + TESSOMA_VERSION);
   int status = kExitOk;
   for (auto& [name, setup] : Commands()) setup(app, &status);
   app.footer("Exit status 0 on success, 1 on failure, 2 for bad arguments. A failure prints one line on standard\n"

@@ -377,6 +377,31 @@ HRESULT FilterGraph::GetCurrentImage(std::int32_t* pBufferSize, std::int32_t* pD
   return filter->Renderer()->CopyCurrentImage(pBufferSize, pDIBImage);
 }
 
+// ---- IRendererFrames ---------------------------------------------------------------
+
+HRESULT FilterGraph::get_FrameNumber(std::uint64_t* pNumber) {
+  if (!pNumber) return E_POINTER;
+  VideoRenderer* renderer = Renderer();
+  if (!renderer) return E_NOINTERFACE;
+  *pNumber = renderer->FrameNumber();
+  return S_OK;
+}
+
+HRESULT FilterGraph::WaitForFrame(std::uint64_t after, std::int32_t msTimeout, std::uint64_t* pNumber) {
+  if (!pNumber) return E_POINTER;
+  VideoRenderer* renderer = Renderer();
+  if (!renderer) return E_NOINTERFACE;
+  *pNumber = renderer->WaitForFrame(after, std::chrono::milliseconds(msTimeout));
+  return *pNumber > after ? S_OK : S_FALSE;
+}
+
+HRESULT FilterGraph::HoldFrame(std::uint64_t number) {
+  VideoRenderer* renderer = Renderer();
+  if (!renderer) return E_NOINTERFACE;
+  renderer->HoldFrame(number);
+  return S_OK;
+}
+
 // ---- IVideoWindow ------------------------------------------------------------------
 
 VideoWindow* FilterGraph::Window() const {
