@@ -6,6 +6,7 @@
 #include "camera/clsCamera.h"
 #include "platform/gdi.h"
 #include "platform/ole.h"
+#include "platform/parallel/batch.h"
 
 namespace tessoma {
 
@@ -81,7 +82,8 @@ std::uint32_t clsCamera::LongDIBToHBitmap(std::span<const std::int32_t> LongDIB)
     if (imageSize < 0 || static_cast<std::size_t>(imageSize) > available ||
         static_cast<std::size_t>(imageSize) > sectionBytes)
       Raise(err::kSubscriptOutOfRange);
-    std::memcpy(bits, LongDIB.data() + pixelIndex, static_cast<std::size_t>(imageSize));
+    // A frame's copy is bound by memory, so it runs in parts on the shared workers.
+    parallel::CopyFrame(bits, LongDIB.data() + pixelIndex, static_cast<std::size_t>(imageSize));
   } catch (...) {
     DeleteObject(section);
     throw;

@@ -12,9 +12,7 @@ namespace {
 
 // The picture's Handle, its default property, read through IDispatch.
 std::uint32_t PictureHandle(const ComPtr<IUnknown>& picture) {
-  HRESULT hr = S_OK;
-  ComPtr<IDispatch> disp = RequireObject(picture).As<IDispatch>(&hr);
-  RaiseIfFailed(hr);
+  ComPtr<IDispatch> disp = RequireObject(picture).Query<IDispatch>();
   DISPPARAMS none{nullptr, nullptr, 0, 0};
   RawVariant value;
   RaiseIfFailed(disp->Invoke(DISPID_VALUE, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, value.get(), nullptr, nullptr));
@@ -35,21 +33,12 @@ void clsCamera::StdPictureToJpg(ComPtr<IUnknown> StdPicture, std::u16string File
   input.DebugEventCallback = nullptr;
   input.SuppressBackgroundThread = 0;
   input.SuppressExternalCodecs = 0;
-  ULONG_PTR token = 0;
-  GpStatus status = GdiplusStartup(&token, &input, nullptr);
-  if (status != Gdiplus::Ok) RaiseGdiplusError(status);
+  GdiplusSession session(input);  // shut down on every way out, a missing picture included
+  if (!session.Started()) RaiseGdiplusError(session.Status());
 
   GpBitmap* bitmap = nullptr;
-  try {
-    status = GdipCreateBitmapFromHBITMAP(PictureHandle(StdPicture), 0, &bitmap);
-  } catch (...) {
-    GdiplusShutdown(token);  // a missing picture still shuts the library down
-    throw;
-  }
-  if (status != Gdiplus::Ok) {
-    GdiplusShutdown(token);
-    RaiseGdiplusError(status);
-  }
+  GpStatus status = GdipCreateBitmapFromHBITMAP(PictureHandle(StdPicture), 0, &bitmap);
+  if (status != Gdiplus::Ok) RaiseGdiplusError(status);
 
   CLSID encoder{};
   (void)CLSIDFromString(u"{557CF401-1A04-11D3-9A73-0000F81EF32E}", &encoder);
@@ -63,7 +52,6 @@ void clsCamera::StdPictureToJpg(ComPtr<IUnknown> StdPicture, std::u16string File
 
   status = GdipSaveImageToFile(bitmap, FileName.c_str(), &encoder, &params);
   (void)GdipDisposeImage(bitmap);
-  GdiplusShutdown(token);
   if (status != Gdiplus::Ok) RaiseGdiplusError(status);
 }
 

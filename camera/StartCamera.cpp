@@ -14,10 +14,7 @@ constexpr std::int32_t kChildStyleMask = static_cast<std::int32_t>(0xFFB3FFFFu);
 
 template <typename T>
 ComPtr<T> ViewAs(const ComPtr<IMediaControl>& graph) {
-  HRESULT hr = S_OK;
-  ComPtr<T> view = RequireObject(graph).template As<T>(&hr);
-  RaiseIfFailed(hr);
-  return view;
+  return RequireObject(graph).template Query<T>();
 }
 }  // namespace
 
@@ -37,9 +34,7 @@ Variant clsCamera::StartCamera(const OAHWND& hWnd, const std::int32_t& pWidth, c
   if (lngCameraIndex < 0 || static_cast<std::size_t>(lngCameraIndex) >= nameList.size())
     Raise(err::kSubscriptOutOfRange);
   const std::u16string N = nameList[static_cast<std::size_t>(lngCameraIndex)].AsString();
-  HRESULT hr = S_OK;
-  ComPtr<IBaseFilter> F = filters->Item(lngCameraIndex + 1).AsObject().As<IBaseFilter>(&hr);
-  RaiseIfFailed(hr);
+  ComPtr<IBaseFilter> F = filters->Item(lngCameraIndex + 1).AsObject().Query<IBaseFilter>();
 
   RaiseIfFailed(RequireObject(objGraphBuilder)->AddFilter(F.get(), N.c_str()));
 

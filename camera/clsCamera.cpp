@@ -26,9 +26,7 @@ void clsCamera::InitializeNew() {
   RaiseIfFailed(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IMediaControl::kIID,
                                  graph.put_void()));
   objGraph = graph;
-  HRESULT hr = S_OK;
-  objGraphBuilder = objGraph.As<IGraphBuilder>(&hr);
-  RaiseIfFailed(hr);
+  objGraphBuilder = objGraph.Query<IGraphBuilder>();
   objCaptureFilter = nullptr;
   objCapturePin = nullptr;
 }

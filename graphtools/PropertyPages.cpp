@@ -3,7 +3,7 @@
 #include "discovery/vtblCall.h"
 #include "graphtools/CastToUnkByIID.h"
 #include "graphtools/PropertyReads.h"
-#include "platform/ole/property_frame.h"
+#include "platform/ui/property_frame.h"
 
 namespace tessoma {
 

@@ -24,10 +24,7 @@ ComPtr<T> ReadObject(I* object, HRESULT (I::*getter)(IUnknown**)) {
   ComPtr<IUnknown> unk;
   RaiseIfFailed((object->*getter)(unk.put()));
   if (!unk) return nullptr;
-  HRESULT hr = S_OK;
-  ComPtr<T> typed = unk.As<T>(&hr);
-  RaiseIfFailed(hr);
-  return typed;
+  return unk.Query<T>();
 }
 
 }  // namespace tessoma

@@ -15,6 +15,25 @@ GpStatus GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, Gdip
 // Ends one startup; an unknown token is ignored.
 void GdiplusShutdown(ULONG_PTR token);
 
+// One startup held for a scope: started on construction, shut down with the session on every
+// way out. Started() says whether the startup took; Status() gives its result.
+class GdiplusSession final {
+ public:
+  explicit GdiplusSession(const GdiplusStartupInput& input) : status_(GdiplusStartup(&token_, &input, nullptr)) {}
+  GdiplusSession(const GdiplusSession&) = delete;
+  GdiplusSession& operator=(const GdiplusSession&) = delete;
+  ~GdiplusSession() {
+    if (Started()) GdiplusShutdown(token_);
+  }
+
+  [[nodiscard]] bool Started() const { return status_ == Gdiplus::Ok; }
+  [[nodiscard]] GpStatus Status() const { return status_; }
+
+ private:
+  ULONG_PTR token_ = 0;
+  GpStatus status_;
+};
+
 // A bitmap with a copy of hbm's pixels as they are now; hbm stays the caller's. hpal is not
 // read: every bitmap here is a DIB section or the stock bitmap, which carry their colors.
 // InvalidParameter for a null out-pointer or a handle that names no bitmap.

@@ -1,11 +1,11 @@
 // The platform's OLE pictures: StdPicture objects over GDI bitmaps, and their pixels for
-// display. Any thread; one picture is used on one thread at a time. Also the property frame
-// and its pages (user-interface thread; the frame itself comes with the UI service).
+// display. Any thread; one picture is used on one thread at a time. Also the property pages
+// objects name (user-interface thread; the frame that shows them is the UI service's).
 #pragma once
 #include "platform/com/unknown.h"
 #include "platform/ole/picture.h"
 #include "platform/ole/picture_image.h"
-#include "platform/ole/property_frame.h"
+#include "platform/ole/specify_property_pages.h"
 #include "platform/ole/property_page.h"
 
 namespace tessoma {

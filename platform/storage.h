@@ -25,22 +25,7 @@ inline constexpr std::uint32_t STGM_TRANSACTED = 0x10000;
 // Commit flags.
 inline constexpr std::uint32_t STGC_DEFAULT = 0;
 
-inline constexpr HRESULT STG_E_INVALIDFUNCTION = HResult(0x80030001);
-inline constexpr HRESULT STG_E_PATHNOTFOUND = HResult(0x80030003);
-inline constexpr HRESULT STG_E_INVALIDHANDLE = HResult(0x80030006);
-inline constexpr HRESULT STG_E_INSUFFICIENTMEMORY = HResult(0x80030008);
-inline constexpr HRESULT STG_E_INVALIDPOINTER = HResult(0x80030009);
-inline constexpr HRESULT STG_E_WRITEFAULT = HResult(0x8003001D);
-inline constexpr HRESULT STG_E_READFAULT = HResult(0x8003001E);
-inline constexpr HRESULT STG_E_SHAREVIOLATION = HResult(0x80030020);
-inline constexpr HRESULT STG_E_LOCKVIOLATION = HResult(0x80030021);
-inline constexpr HRESULT STG_E_FILEALREADYEXISTS = HResult(0x80030050);
-inline constexpr HRESULT STG_E_INVALIDPARAMETER = HResult(0x80030057);
-inline constexpr HRESULT STG_E_MEDIUMFULL = HResult(0x80030070);
-inline constexpr HRESULT STG_E_INVALIDHEADER = HResult(0x800300FB);
-inline constexpr HRESULT STG_E_INVALIDNAME = HResult(0x800300FC);
-inline constexpr HRESULT STG_E_INVALIDFLAG = HResult(0x800300FF);
-inline constexpr HRESULT STG_E_REVERTED = HResult(0x80030102);
+// The STG_E codes live with the other codes, in platform/com/hresult.h.
 
 // A storage: here always the root storage of a compound file.
 struct IStorage : IUnknown {

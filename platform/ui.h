@@ -1,7 +1,7 @@
 // The platform's user-interface service: the application and its App object, forms with
 // picture boxes and command buttons, message boxes, the error boundary of event handlers,
-// the open and save dialogs, and the clock. Built on Qt 6 Widgets; no toolkit type shows
-// here. UI thread only, except the clock.
+// the open and save dialogs, the OLE property frame, and the clock. Built on Qt 6 Widgets;
+// no toolkit type shows here. UI thread only, except the clock.
 #pragma once
 #include "platform/ui/application.h"
 #include "platform/ui/commandbutton.h"
@@ -11,4 +11,5 @@
 #include "platform/ui/form.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/picturebox.h"
+#include "platform/ui/property_frame.h"
 #include "platform/ui/types.h"

@@ -17,7 +17,9 @@ scripts/setup.sh fuzz
 
 # A private registry: the targets make GStreamer graphs but need no plugin of ours.
 export GST_REGISTRY_1_0="$PWD/build/fuzz/gst-registry.bin"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+# Allocation stacks unwound in full: GLib has no frame pointers, and a leak suppressed by its
+# frame (tests/lsan.supp) must show the frames below g_malloc.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:fast_unwind_on_malloc=0}"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 

@@ -11,7 +11,15 @@ mode="${1:-}"
 sanitizer_options() {
   # GLib's slice allocator hides leaked messages, buffers and events from LeakSanitizer.
   export G_SLICE=always-malloc
-  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+  # The __tls_get_addr interceptor of GCC 12's sanitizer runtime (fixed in GCC 14) takes a
+  # dynamic thread-local block whose address is 16 past a page boundary for one with the
+  # header of glibc before 2.25, reads a bogus range from the two words before it, and the
+  # leak checker's tracer dies scanning it ("Tracer caught signal 11", "DTLS ... at 0x2e7-..."
+  # with LSAN_OPTIONS=verbosity=1:log_threads=1). Where a block lands depends on the heap's
+  # layout, so it came and went with the binary. Without the interceptor those blocks are
+  # plain heap blocks that the thread's control block leads to, so what they hold is still
+  # scanned; leak detection stays on.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}:intercept_tls_get_addr=0"
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/com/text.h"
+#include "platform/handle/posix.h"
 #include "regfree/clsRegFreeDll.h"
 
 extern char** environ;
@@ -36,8 +37,7 @@ struct Fixture {
 Fixture* gFixture = nullptr;
 
 void Touch(const fs::path& path) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd >= 0) close(fd);
+  (void)tessoma::UniqueFd::Adopt(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
 }
 
 std::string Padded(int value, int width) {

@@ -1,10 +1,19 @@
-// SaveAsJpg on the running virtual camera at each size it offers, against its floor in the same
-// run: a bare TurboJPEG encode of the very frame SaveAsJpg stored, plus writing those bytes to a
-// file in the same folder. Prints "snapshot ratio WxH: R" (median against median) per size, then
-// the soak: 1000 snapshots must leave the GDI handle table where it started and the resident
-// memory within 1 MiB of where it was after a warm-up. Exits 1 when a target is missed.
+// SaveAsJpg on the running virtual camera at each size it offers, against two floors measured
+// in the same run on the renderer's latest frame, alternating with it round by round:
+//  - floor A, the same work: the frame in the camera's own format converted once to the DIB's
+//    rows with the converter and the workers GetCurrentImage uses, encoded by TurboJPEG in the
+//    strips and on the workers SaveAsJpg uses, and written to a new file;
+//  - floor B, the physical limit: the camera's frame read once (de-interleaved straight into
+//    the encoder's planes, strip by strip on the same workers), the same encode and write.
+// Both are also run with one worker on both sides (the thread kept to one CPU, which the pool
+// follows). Prints "snapshot ratio WxH: R", "snapshot ratio 1 worker WxH: R" and
+// "snapshot ratio physical floor WxH: R" (median against median), the phases of SaveAsJpg,
+// then the soak: 1000 snapshots must leave the GDI handle table where it started and the
+// resident memory within 1 MiB of where it was after a warm-up. Exits 1 when a target is missed.
 #include <fcntl.h>
 #include <malloc.h>
+#include <sched.h>
+#include <sys/uio.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
@@ -12,10 +21,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,9 +36,15 @@
 #include <vector>
 
 #include "camera/clsCamera.h"
+#include "platform/dshow/gstreamer/renderer_testing.h"
 #include "platform/gdi.h"
+#include "platform/gdiplus.h"
+#include "platform/gdiplus/turbojpeg_handle.h"
+#include "platform/gst/mapping.h"
+#include "platform/handle/posix.h"
 #include "platform/ole.h"
 #include "platform/os.h"
+#include "platform/parallel/batch.h"
 #include "tests/support/clsCameraTestAccess.h"
 
 namespace {
@@ -34,26 +53,37 @@ namespace fs = std::filesystem;
 using namespace tessoma;
 using Clock = std::chrono::steady_clock;
 
+// One row per mode of the virtual camera; modes that other cameras offer (larger sizes,
+// compressed formats) are rows added here.
 struct Size {
   int width, height;
-  double targetRatio;  // 0: measured and printed only
-  std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
+  double targetA, targetB;  // 0: measured and printed only
+  const char* format = "";  // the camera's format, as its mode file names it; "" for its first
+  std::string Name() const {
+    return std::to_string(width) + "x" + std::to_string(height) + (*format ? std::string(" ") + format : "");
+  }
+  std::string Tag() const { return std::to_string(width) + "x" + std::to_string(height) + format; }
 };
-constexpr Size kSizes[] = {{640, 480, 0}, {1280, 720, 1.25}, {1920, 1080, 1.25}};
-constexpr Size kSoakSize = {1280, 720, 0};
-constexpr int kSamples = 60;
+constexpr Size kSizes[] = {
+    {640, 480, 0, 0},
+    {1280, 720, 1.3, 2.0},
+    {1920, 1080, 1.3, 2.0},
+    {3840, 2160, 1.3, 2.0},
+    // A webcam sending MJPEG: the renderer gets each frame decoded once, upstream.
+    {1920, 1080, 1.3, 2.0, "MJPG"},
+    {3840, 2160, 1.3, 2.0, "MJPG"},
+};
+constexpr Size kSoakSize = {1280, 720, 0, 0};
+constexpr Size kMemorySize = {1920, 1080, 0, 0};
+constexpr int kRounds = 40;
+constexpr int kWarmUpRounds = 3;
 constexpr int kWarmUpSnapshots = 50;
 constexpr auto kWarmUpTime = std::chrono::seconds(1);
 constexpr int kSoakSnapshots = 1000;
 constexpr long kSoakRssLimitKiB = 1024;
+constexpr int kQuality = 80;
 
 fs::path gFolder;  // the camera's control folder and the files written, removed at the end
-
-// Median times of one size, in seconds.
-struct Medians {
-  double save = 0, floor = 0, snap = 0, toJpg = 0;
-};
-std::map<std::string, Medians> gMedians;
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -67,6 +97,34 @@ double Seconds(F&& f) {
   f();
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// While alive, the calling thread runs on one of its CPUs only, so the workers' pool and
+// everything that sizes its work by it see one CPU.
+class OneCpu final {
+ public:
+  OneCpu() {
+    CPU_ZERO(&saved_);
+    ok_ = sched_getaffinity(0, sizeof saved_, &saved_) == 0;
+    if (!ok_) return;
+    int cpu = sched_getcpu();
+    if (cpu < 0 || !CPU_ISSET(cpu, &saved_))
+      for (cpu = 0; cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &saved_); ++cpu) {
+      }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    ok_ = sched_setaffinity(0, sizeof one, &one) == 0;
+  }
+  ~OneCpu() {
+    if (ok_) sched_setaffinity(0, sizeof saved_, &saved_);
+  }
+  OneCpu(const OneCpu&) = delete;
+  OneCpu& operator=(const OneCpu&) = delete;
+
+ private:
+  cpu_set_t saved_;
+  bool ok_ = false;
+};
 
 // A camera running on the virtual camera in the given mode, with its first frame at that size
 // arrived. Null when there is no such camera.
@@ -87,40 +145,305 @@ std::unique_ptr<clsCamera> StartAt(const Size& size) {
   return nullptr;
 }
 
-// The floor: TurboJPEG straight from the section's BGRx rows as they lie, then the file.
-class Floor final {
- public:
-  Floor() : tj_(tjInitCompress()) {}
-  ~Floor() { tjDestroy(tj_); }
-  Floor(const Floor&) = delete;
-  Floor& operator=(const Floor&) = delete;
+// ---- The floors' encode: the strips SaveAsJpg cuts, on the same workers, written as one file
 
-  bool Encode(const DIBSECTION& ds, const fs::path& path) {
-    unsigned char* jpeg = nullptr;
-    unsigned long size = 0;
-    const int flags = ds.dsBmih.biHeight > 0 ? TJFLAG_BOTTOMUP : 0;
-    if (tjCompress2(tj_, static_cast<const unsigned char*>(ds.dsBm.bmBits), ds.dsBm.bmWidth, ds.dsBm.bmWidthBytes,
-                    ds.dsBm.bmHeight, TJPF_BGRX, &jpeg, &size, TJSAMP_420, 80, flags) != 0)
+constexpr int kMcuSide = 16;
+constexpr std::int64_t kParallelPixels = 256 * 1024;
+
+struct StripPlan {
+  int stripRows = 0, strips = 1;
+  unsigned interval = 0;  // MCUs per strip: the restart interval
+};
+StripPlan PlanStrips(int width, int height) {
+  StripPlan plan;
+  plan.stripRows = height;
+  if (std::int64_t{width} * height < kParallelPixels) return plan;
+  const int threads = parallel::MaxParts();
+  const int mcuRows = (height + kMcuSide - 1) / kMcuSide;
+  const int rows = (mcuRows + threads - 1) / threads * kMcuSide;
+  const int strips = (height + rows - 1) / rows;
+  const unsigned interval = static_cast<unsigned>(rows / kMcuSide) * static_cast<unsigned>((width + kMcuSide - 1) / kMcuSide);
+  if (strips < 2 || interval > 0xFFFF) return plan;
+  plan.stripRows = rows;
+  plan.strips = strips;
+  plan.interval = interval;
+  return plan;
+}
+
+tjhandle Compressor() {
+  thread_local gdiplus::TjHandle handle = gdiplus::TjHandle::Adopt(tjInitCompress());
+  return handle.get();
+}
+
+// A strip's JPEG in a buffer kept from round to round.
+struct Piece {
+  std::vector<unsigned char> buffer;
+  unsigned long size = 0;
+  int rc = -1;
+  std::size_t sof = 0, sos = 0, scan = 0;  // where its markers and its scan data are
+};
+
+bool ParsePiece(Piece& p) {
+  const unsigned char* b = p.buffer.data();
+  const std::size_t n = p.size;
+  for (std::size_t pos = 2; pos + 4 <= n && b[pos] == 0xFF;) {
+    const std::size_t len = (std::size_t{b[pos + 2]} << 8) | b[pos + 3];
+    if (b[pos + 1] == 0xC0) p.sof = pos;
+    if (b[pos + 1] == 0xDA) {
+      p.sos = pos;
+      p.scan = pos + 2 + len;
+      return p.sof != 0 && p.scan <= n - 2;
+    }
+    pos += 2 + len;
+  }
+  return false;
+}
+
+// The pieces as one JPEG, straight to a new file: the first piece's headers with the full
+// height and a restart interval of one strip, then each piece's scan data after a marker.
+bool WritePieces(std::vector<Piece>& pieces, int height, unsigned interval, const fs::path& path) {
+  std::vector<iovec> parts;
+  std::vector<unsigned char> head;
+  static const unsigned char kRst[8][2] = {{0xFF, 0xD0}, {0xFF, 0xD1}, {0xFF, 0xD2}, {0xFF, 0xD3},
+                                           {0xFF, 0xD4}, {0xFF, 0xD5}, {0xFF, 0xD6}, {0xFF, 0xD7}};
+  if (pieces.size() == 1) {
+    parts.push_back({pieces[0].buffer.data(), pieces[0].size});
+  } else {
+    for (Piece& p : pieces)
+      if (!ParsePiece(p)) return false;
+    const Piece& first = pieces[0];
+    head.assign(first.buffer.data(), first.buffer.data() + first.scan);
+    head[first.sof + 5] = static_cast<unsigned char>(height >> 8);
+    head[first.sof + 6] = static_cast<unsigned char>(height & 0xFF);
+    const unsigned char dri[6] = {0xFF, 0xDD, 0x00, 0x04, static_cast<unsigned char>(interval >> 8),
+                                  static_cast<unsigned char>(interval & 0xFF)};
+    head.insert(head.begin() + static_cast<std::ptrdiff_t>(first.sos), dri, dri + 6);
+    parts.push_back({head.data(), head.size()});
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (i) parts.push_back({const_cast<unsigned char*>(kRst[(i - 1) % 8]), 2});
+      parts.push_back({pieces[i].buffer.data() + pieces[i].scan, pieces[i].size - 2 - pieces[i].scan});
+    }
+    static const unsigned char kEoi[2] = {0xFF, 0xD9};
+    parts.push_back({const_cast<unsigned char*>(kEoi), 2});
+  }
+  std::size_t total = 0;
+  for (const iovec& v : parts) total += v.iov_len;
+  // The floor counts close's report as the writer does.
+  UniqueFd fd = UniqueFd::Adopt(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd) return false;
+  bool ok = ::writev(fd.get(), parts.data(), static_cast<int>(parts.size())) == static_cast<ssize_t>(total);
+  return ::close(fd.release()) == 0 && ok;
+}
+
+// Encodes the strips of a frame with encode(i, y0, rows, piece) on the workers, then writes.
+bool EncodeAndWrite(std::vector<Piece>& pieces, int width, int height, const fs::path& path,
+                    const std::function<int(int, int, int, Piece&)>& encode) {
+  const StripPlan plan = PlanStrips(width, height);
+  pieces.resize(static_cast<std::size_t>(plan.strips));
+  for (int i = 0; i < plan.strips; ++i) {
+    const int rows = std::min(plan.stripRows, height - i * plan.stripRows);
+    Piece& p = pieces[static_cast<std::size_t>(i)];
+    const unsigned long bound = tjBufSize(width, rows, TJSAMP_420);
+    if (p.buffer.size() < bound) p.buffer.resize(bound);
+  }
+  parallel::RunBatch(plan.strips, [&](int i) {
+    const int y0 = i * plan.stripRows;
+    Piece& p = pieces[static_cast<std::size_t>(i)];
+    p.size = p.buffer.size();
+    p.rc = encode(i, y0, std::min(plan.stripRows, height - y0), p);
+  });
+  for (const Piece& p : pieces)
+    if (p.rc != 0) return false;
+  return WritePieces(pieces, height, plan.interval, path);
+}
+
+// True when the file is a JPEG of that size that decodes whole: the floors write real files.
+bool DecodesAs(const fs::path& path, int width, int height) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  gdiplus::TjHandle handle = gdiplus::TjHandle::Adopt(tjInitDecompress());
+  tjhandle tj = handle.get();
+  int w = 0, h = 0, sub = 0, space = 0;
+  bool ok = tj && tjDecompressHeader3(tj, bytes.data(), bytes.size(), &w, &h, &sub, &space) == 0 && w == width &&
+            h == height && sub == TJSAMP_420;
+  if (ok) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * h * 3);
+    ok = tjDecompress2(tj, bytes.data(), bytes.size(), pixels.data(), w, 0, h, TJPF_RGB, 0) == 0;
+  }
+  return ok;
+}
+
+// ---- The floors
+
+class Floors final {
+ public:
+  explicit Floors(IUnknown* graph) : renderer_(RendererForTesting(graph)) {}
+
+  // Floor A: GetCurrentImage's conversion of the latest frame into bottom-up BGRx rows, then
+  // the encode from those rows as SaveAsJpg's encoder reads them.
+  bool EqualWork(const fs::path& path) {
+    gst::Sample sample = renderer_ ? renderer_->LatestSample() : gst::Sample();
+    GstVideoInfo info;
+    if (!sample || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get()))) return false;
+    gst::VideoFrameMapping frame(info, gst_sample_get_buffer(sample.get()), GST_MAP_READ);
+    if (!frame) return false;
+    const int width = frame.width(), height = frame.height();
+    const std::size_t pitch = static_cast<std::size_t>(width) * 4;
+    if (rows_.size() < pitch * static_cast<std::size_t>(height)) rows_.resize(pitch * static_cast<std::size_t>(height));
+    if (GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_BGRx) {
+      for (int y = 0; y < height; ++y) std::memcpy(rows_.data() + y * pitch, frame.row(0, height - 1 - y), pitch);
+    } else if (!renderer_->Converter().Write(frame.get(), rows_.data())) {
       return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    bool ok = fd >= 0 && ::write(fd, jpeg, size) == static_cast<ssize_t>(size);
-    if (fd >= 0) ok = ::close(fd) == 0 && ok;
-    tjFree(jpeg);
-    return ok;
+    }
+    return EncodeAndWrite(pieces_, width, height, path, [&](int, int y0, int rows, Piece& p) {
+      unsigned char* out = p.buffer.data();
+      const std::size_t memoryRow = static_cast<std::size_t>(height - y0 - rows);
+      return tjCompress2(Compressor(), rows_.data() + memoryRow * pitch, width, static_cast<int>(pitch), rows,
+                         TJPF_BGRX, &out, &p.size, TJSAMP_420, kQuality, TJFLAG_NOREALLOC | TJFLAG_BOTTOMUP);
+    });
+  }
+
+  // Floor B: each strip of the renderer's frame read once, and encoded from 4:2:0 planes on
+  // the same worker: YUY2 is de-interleaved into them, I420 (a decoded MJPEG frame) is them
+  // already. False for formats it has no reader for.
+  bool PhysicalLimit(const fs::path& path) {
+    gst::Sample sample = renderer_ ? renderer_->LatestSample() : gst::Sample();
+    GstVideoInfo info;
+    if (!sample || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get()))) return false;
+    const GstVideoFormat format = GST_VIDEO_INFO_FORMAT(&info);
+    if (format != GST_VIDEO_FORMAT_YUY2 && format != GST_VIDEO_FORMAT_I420) {
+      std::printf("floor B: no reader for %s frames\n", gst_video_format_to_string(format));
+      return false;
+    }
+    gst::VideoFrameMapping frame(info, gst_sample_get_buffer(sample.get()), GST_MAP_READ);
+    if (!frame) return false;
+    const int width = frame.width(), height = frame.height();
+    const int chromaWidth = (width + 1) / 2;
+    const StripPlan plan = PlanStrips(width, height);
+    planes_.resize(static_cast<std::size_t>(plan.strips));
+    return EncodeAndWrite(pieces_, width, height, path, [&](int i, int y0, int rows, Piece& p) {
+      unsigned char* out = p.buffer.data();
+      if (format == GST_VIDEO_FORMAT_I420) {
+        // Strips start on even rows, so their chroma rows start at y0 / 2.
+        const unsigned char* src[3] = {frame.row(0, y0), frame.row(1, y0 / 2), frame.row(2, y0 / 2)};
+        const int strides[3] = {GST_VIDEO_FRAME_PLANE_STRIDE(frame.get(), 0), GST_VIDEO_FRAME_PLANE_STRIDE(frame.get(), 1),
+                                GST_VIDEO_FRAME_PLANE_STRIDE(frame.get(), 2)};
+        return tjCompressFromYUVPlanes(Compressor(), src, width, strides, rows, TJSAMP_420, &out, &p.size, kQuality,
+                                       TJFLAG_NOREALLOC);
+      }
+      const int chromaRows = (rows + 1) / 2;
+      std::vector<unsigned char>& buf = planes_[static_cast<std::size_t>(i)];
+      const std::size_t lumaBytes = static_cast<std::size_t>(width) * rows;
+      const std::size_t chromaBytes = static_cast<std::size_t>(chromaWidth) * chromaRows;
+      if (buf.size() < lumaBytes + 2 * chromaBytes) buf.resize(lumaBytes + 2 * chromaBytes);
+      unsigned char* luma = buf.data();
+      unsigned char* cb = luma + lumaBytes;
+      unsigned char* cr = cb + chromaBytes;
+      for (int y = 0; y < rows; y += 2) {
+        const guint8* a = frame.row(0, y0 + y);
+        const guint8* b = y + 1 < rows ? frame.row(0, y0 + y + 1) : a;
+        unsigned char* la = luma + static_cast<std::size_t>(y) * width;
+        unsigned char* lb = y + 1 < rows ? la + width : nullptr;
+        unsigned char* u = cb + static_cast<std::size_t>(y / 2) * chromaWidth;
+        unsigned char* v = cr + static_cast<std::size_t>(y / 2) * chromaWidth;
+        for (int x = 0; x < chromaWidth; ++x) {
+          const guint8* pa = a + 4 * x;
+          const guint8* pb = b + 4 * x;
+          la[2 * x] = pa[0];
+          if (2 * x + 1 < width) la[2 * x + 1] = pa[2];
+          if (lb) {
+            lb[2 * x] = pb[0];
+            if (2 * x + 1 < width) lb[2 * x + 1] = pb[2];
+          }
+          u[x] = static_cast<unsigned char>((pa[1] + pb[1] + 1) >> 1);
+          v[x] = static_cast<unsigned char>((pa[3] + pb[3] + 1) >> 1);
+        }
+      }
+      const unsigned char* src[3] = {luma, cb, cr};
+      const int strides[3] = {width, chromaWidth, chromaWidth};
+      return tjCompressFromYUVPlanes(Compressor(), src, width, strides, rows, TJSAMP_420, &out, &p.size, kQuality,
+                                     TJFLAG_NOREALLOC);
+    });
   }
 
  private:
-  tjhandle tj_;
+  dshow::VideoRenderer* renderer_;
+  std::vector<std::uint8_t> rows_;
+  std::vector<std::vector<unsigned char>> planes_;
+  std::vector<Piece> pieces_;
 };
 
-// The DIB section of a picture: the frame SaveAsJpg stored.
-bool SectionOf(const ComPtr<IUnknown>& picture, DIBSECTION* ds) {
+// ---- SaveAsJpg's phases, each on its own
+
+struct Phases {
+  std::vector<double> save, snap, toJpg, getImage, toPicture, toBitmap, encodeWrite;
+};
+
+std::uint32_t HandleOf(const ComPtr<IUnknown>& picture) {
   ComPtr<IPicture> pic;
   OLE_HANDLE handle = 0;
   if (!picture || FAILED(picture->QueryInterface(IID_IPicture, pic.put_void())) || FAILED(pic->get_Handle(&handle)))
-    return false;
-  return GetObject(handle, sizeof *ds, ds) == static_cast<std::int32_t>(sizeof *ds) && ds->dsBm.bmBitsPixel == 32;
+    return 0;
+  return handle;
 }
+
+// One pass of each phase as SaveAsJpg runs them, timed apart; false when one fails.
+bool MeasurePhases(clsCamera& camera, const Size& size, const fs::path& file, Phases* ph) {
+  const std::u16string path = FromUtf8(file.string());
+  std::error_code ec;
+  ComPtr<IUnknown> picture;
+  ph->save.push_back(Seconds([&] { picture = camera.SaveAsJpg(path, kQuality); }));
+  fs::remove(file, ec);
+  if (!picture) return false;
+  ComPtr<IUnknown> second;
+  ph->snap.push_back(Seconds([&] { second = camera.Snap(); }));
+  ph->toJpg.push_back(Seconds([&] { camera.StdPictureToJpg(second, path, kQuality); }));
+  fs::remove(file, ec);
+
+  const ComPtr<IBasicVideo2>& video = clsCameraTestAccess::BasicVideo(camera);
+  const std::size_t words = static_cast<std::size_t>(size.width) * size.height + 10;
+  auto frame = std::make_unique_for_overwrite<std::int32_t[]>(words);
+  std::int32_t bytes = static_cast<std::int32_t>(words * 4);
+  HRESULT hr = S_OK;
+  ph->getImage.push_back(Seconds([&] { hr = video->GetCurrentImage(&bytes, frame.get()); }));
+  if (hr != S_OK) return false;
+  ComPtr<IUnknown> third;
+  ph->toPicture.push_back(Seconds([&] { third = camera.LongDIB2Picture({frame.get(), words}); }));
+  frame.reset();
+  const std::uint32_t handle = HandleOf(third);
+  if (handle == 0) return false;
+
+  GdiplusStartupInput input;
+  ULONG_PTR token = 0;
+  if (GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return false;
+  GpBitmap* bitmap = nullptr;
+  GpStatus status = Gdiplus::Ok;
+  ph->toBitmap.push_back(Seconds([&] { status = GdipCreateBitmapFromHBITMAP(handle, 0, &bitmap); }));
+  if (status == Gdiplus::Ok) {
+    CLSID encoder{};
+    (void)CLSIDFromString(u"{557CF401-1A04-11D3-9A73-0000F81EF32E}", &encoder);
+    std::uint32_t quality = kQuality;
+    EncoderParameters params{};
+    params.Count = 1;
+    params.Parameter[0].Guid = EncoderQuality;
+    params.Parameter[0].NumberOfValues = 1;
+    params.Parameter[0].Type = EncoderParameterValueTypeLong;
+    params.Parameter[0].Value = &quality;
+    ph->encodeWrite.push_back(Seconds([&] { status = GdipSaveImageToFile(bitmap, path.c_str(), &encoder, &params); }));
+    (void)GdipDisposeImage(bitmap);
+  }
+  GdiplusShutdown(token);
+  fs::remove(file, ec);
+  return status == Gdiplus::Ok;
+}
+
+// ---- The benchmark: all sides of one size, round by round
+
+struct Result {
+  double save = 0, floorA = 0, floorB = 0, save1 = 0, floorA1 = 0;
+  Phases phases;
+};
+std::map<std::string, Result> gResults;
 
 void BM_Snapshot(benchmark::State& state, Size size) {
   std::unique_ptr<clsCamera> camera;
@@ -134,56 +457,89 @@ void BM_Snapshot(benchmark::State& state, Size size) {
     state.SkipWithError("the virtual camera gave no frame at this size");
     return;
   }
-  Floor floor;
-  std::vector<double> save, bare, snap, toJpg;
+  Floors floors(clsCameraTestAccess::BasicVideo(*camera).get());
+  std::vector<double> save, floorA, floorB, save1, floorA1;
+  Result result;
   int n = 0;
+  const char* failure = nullptr;
   for (auto _ : state) {
-    // Each snapshot goes to a file of its own, as the window's snapshots do; both sides
-    // create their file, and the files go after the iteration.
-    const fs::path file = gFolder / ("snapshot-" + size.Name() + "-" + std::to_string(n) + ".jpg");
-    const fs::path floorPath = gFolder / ("floor-" + size.Name() + "-" + std::to_string(n) + ".jpg");
-    const fs::path partFile = gFolder / ("part-" + size.Name() + "-" + std::to_string(n++) + ".jpg");
-    const std::u16string path = FromUtf8(file.string());
-    ComPtr<IUnknown> picture;
-    DIBSECTION ds{};
-    double t = 0;
+    // Every side writes a new file, as the window's snapshots do; the files go after the round.
+    const std::string tag = size.Tag() + "-" + std::to_string(n);
+    const fs::path files[5] = {gFolder / ("save-" + tag + ".jpg"), gFolder / ("a-" + tag + ".jpg"),
+                               gFolder / ("b-" + tag + ".jpg"), gFolder / ("save1-" + tag + ".jpg"),
+                               gFolder / ("a1-" + tag + ".jpg")};
+    const bool counted = n++ >= kWarmUpRounds;
+    double times[5] = {};
+    bool ok[5] = {};
+    auto side = [&](int which) {
+      switch (which) {
+        case 0:
+          times[0] = Seconds([&] { ok[0] = static_cast<bool>(camera->SaveAsJpg(FromUtf8(files[0].string()), kQuality)); });
+          break;
+        case 1: times[1] = Seconds([&] { ok[1] = floors.EqualWork(files[1]); }); break;
+        case 2: times[2] = Seconds([&] { ok[2] = floors.PhysicalLimit(files[2]); }); break;
+        case 3: {
+          OneCpu one;
+          times[3] = Seconds([&] { ok[3] = static_cast<bool>(camera->SaveAsJpg(FromUtf8(files[3].string()), kQuality)); });
+          break;
+        }
+        case 4: {
+          OneCpu one;
+          times[4] = Seconds([&] { ok[4] = floors.EqualWork(files[4]); });
+          break;
+        }
+      }
+    };
     try {
-      t = Seconds([&] { picture = camera->SaveAsJpg(path, 80); });
+      // The order turns from round to round, so no side always follows another.
+      for (int k = 0; k < 5; ++k) side((k + n) % 5);
+      if (counted && !MeasurePhases(*camera, size, gFolder / ("phase-" + tag + ".jpg"), &result.phases))
+        failure = "a phase of SaveAsJpg failed";
     } catch (const RaisedError& e) {
       state.SkipWithError(e.what());
       break;
     }
-    if (!SectionOf(picture, &ds)) {
-      state.SkipWithError("SaveAsJpg gave no 32-bit picture");
-      break;
-    }
-    bool encoded = false;
-    bare.push_back(Seconds([&] { encoded = floor.Encode(ds, floorPath); }));
-    if (!encoded) {
-      state.SkipWithError("the bare encode failed");
-      break;
-    }
-    save.push_back(t);
-    state.SetIterationTime(t);
-    // SaveAsJpg's two halves, for finding what dominates when the ratio is high.
-    try {
-      ComPtr<IUnknown> second;
-      snap.push_back(Seconds([&] { second = camera->Snap(); }));
-      toJpg.push_back(Seconds([&] { camera->StdPictureToJpg(second, FromUtf8(partFile.string()), 80); }));
-    } catch (const RaisedError& e) {
-      state.SkipWithError(e.what());
-      break;
-    }
+    if (n == 1)
+      for (const fs::path& written : files)
+        if (!DecodesAs(written, size.width, size.height)) failure = "a file written does not decode at its size";
     std::error_code ec;
-    for (const fs::path& written : {file, floorPath, partFile}) fs::remove(written, ec);
+    for (const fs::path& written : files) fs::remove(written, ec);
+    if (!ok[0] || !ok[3]) failure = "SaveAsJpg gave no picture";
+    if (!ok[1] || !ok[4]) failure = "floor A failed";
+    if (!ok[2]) failure = "floor B failed";
+    if (failure) {
+      state.SkipWithError(failure);
+      break;
+    }
+    state.SetIterationTime(times[0]);
+    if (!counted) continue;
+    save.push_back(times[0]);
+    floorA.push_back(times[1]);
+    floorB.push_back(times[2]);
+    save1.push_back(times[3]);
+    floorA1.push_back(times[4]);
   }
   camera->StopCamera();
   if (state.error_occurred()) return;
-  Medians m{Median(save), Median(bare), Median(snap), Median(toJpg)};
-  gMedians[size.Name()] = m;
-  state.counters["floor_ms"] = m.floor * 1e3;
-  state.counters["snap_ms"] = m.snap * 1e3;
-  state.counters["to_jpg_ms"] = m.toJpg * 1e3;
+  result.save = Median(save);
+  result.floorA = Median(floorA);
+  result.floorB = Median(floorB);
+  result.save1 = Median(save1);
+  result.floorA1 = Median(floorA1);
+  state.counters["floor_a_ms"] = result.floorA * 1e3;
+  state.counters["floor_b_ms"] = result.floorB * 1e3;
+  state.counters["save_1w_ms"] = result.save1 * 1e3;
+  state.counters["floor_a_1w_ms"] = result.floorA1 * 1e3;
+  gResults[size.Name()] = std::move(result);
+}
+
+void PrintPhases(const std::string& name, const Phases& p) {
+  auto ms = [](const std::vector<double>& v) { return Median(v) * 1e3; };
+  std::printf("snapshot phases %s (ms, medians): SaveAsJpg %.2f = Snap %.2f + StdPictureToJpg %.2f; "
+              "GetCurrentImage %.2f, LongDIB2Picture %.2f, GdipCreateBitmapFromHBITMAP %.2f, "
+              "GdipSaveImageToFile %.2f\n",
+              name.c_str(), ms(p.save), ms(p.snap), ms(p.toJpg), ms(p.getImage), ms(p.toPicture), ms(p.toBitmap),
+              ms(p.encodeWrite));
 }
 
 long RssKiB() {
@@ -200,6 +556,31 @@ long RssKiB() {
   return -1;
 }
 
+// What the first snapshots leave resident: after the camera has run a while and before the
+// first snapshot, and after twenty, untrimmed,
+// with the last picture still held as the window holds the one it shows.
+void FirstSnapshotsMemory() {
+  std::unique_ptr<clsCamera> camera = StartAt(kMemorySize);
+  if (!camera) return;
+  const fs::path file = gFolder / "memory.jpg";
+  // The camera's own ring of frames is filled within its first second; what it touches is
+  // not the snapshots'.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const long before = RssKiB();
+  ComPtr<IUnknown> shown;  // the window keeps the last picture on show
+  for (int i = 0; i < 20; ++i) {
+    shown = camera->SaveAsJpg(FromUtf8(file.string()), kQuality);
+    std::error_code ec;
+    fs::remove(file, ec);
+  }
+  const long after = RssKiB();
+  std::fflush(stdout);
+  std::printf("snapshot rss %s first 20 snapshots KiB: %ld -> %ld (+%ld)\n", kMemorySize.Name().c_str(), before,
+              after, after - before);
+  shown = nullptr;
+  camera->StopCamera();
+}
+
 // 1000 snapshots after a warm-up; false when the table or the memory did not come back.
 bool Soak() {
   const std::size_t handlesAtStart = GdiHandleCountForTesting();
@@ -211,7 +592,7 @@ bool Soak() {
   const fs::path file = gFolder / "soak.jpg";
   const std::u16string path = FromUtf8(file.string());
   auto snapshot = [&] {
-    const bool ok = static_cast<bool>(camera->SaveAsJpg(path, 80));
+    const bool ok = static_cast<bool>(camera->SaveAsJpg(path, kQuality));
     std::error_code ec;
     fs::remove(file, ec);
     return ok;
@@ -247,6 +628,20 @@ bool Soak() {
   return handles == handlesAtStart && rssBefore > 0 && rssAfter - rssBefore <= kSoakRssLimitKiB;
 }
 
+bool Report(const char* label, const std::string& name, double value, double floor, double target) {
+  if (floor <= 0) {
+    std::printf("snapshot ratio %s%s: not measured\n", label, name.c_str());
+    return false;
+  }
+  const double ratio = value / floor;
+  std::printf("snapshot ratio %s%s: %.2f\n", label, name.c_str(), ratio);
+  if (target > 0 && ratio > target) {
+    std::printf("  target %.2f missed: %.2f ms against %.2f ms\n", target, value * 1e3, floor * 1e3);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -263,29 +658,34 @@ int main(int argc, char** argv) {
   setenv("TESSOMA_VCAM_STATE_DIR", gFolder.c_str(), 1);
   RegisterDShowClasses();
 
+  // Before anything else has used frame-sized memory, so the growth is the snapshots' own.
+  try {
+    FirstSnapshotsMemory();
+  } catch (const RaisedError& e) {
+    std::printf("snapshot rss: %s\n", e.what());
+  }
   for (const Size& size : kSizes)
-    benchmark::RegisterBenchmark(("Snapshot/" + size.Name()).c_str(), BM_Snapshot, size)
+    benchmark::RegisterBenchmark(("Snapshot/" + size.Tag()).c_str(), BM_Snapshot, size)
         ->UseManualTime()
-        ->Iterations(kSamples)
+        ->Iterations(kWarmUpRounds + kRounds)
         ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
 
   int status = 0;
+  std::printf("workers: %d\n", parallel::MaxParts());
   for (const Size& size : kSizes) {
-    auto m = gMedians.find(size.Name());
-    if (m == gMedians.end() || m->second.floor <= 0) {
-      std::printf("snapshot ratio %s: not measured\n", size.Name().c_str());
+    const std::string name = size.Name();
+    auto r = gResults.find(name);
+    if (r == gResults.end()) {
+      std::printf("snapshot ratio %s: not measured\n", name.c_str());
       status = 1;
       continue;
     }
-    const double ratio = m->second.save / m->second.floor;
-    std::printf("snapshot ratio %s: %.2f\n", size.Name().c_str(), ratio);
-    if (size.targetRatio > 0 && ratio > size.targetRatio) {
-      std::printf("  target %.2f missed: SaveAsJpg %.2f ms = Snap %.2f ms + StdPictureToJpg %.2f ms; floor %.2f ms\n",
-                  size.targetRatio, m->second.save * 1e3, m->second.snap * 1e3, m->second.toJpg * 1e3,
-                  m->second.floor * 1e3);
-      status = 1;
-    }
+    const Result& m = r->second;
+    if (!Report("", name, m.save, m.floorA, size.targetA)) status = 1;
+    if (!Report("1 worker ", name, m.save1, m.floorA1, size.targetA)) status = 1;
+    if (!Report("physical floor ", name, m.save, m.floorB, size.targetB)) status = 1;
+    PrintPhases(name, m.phases);
   }
   try {
     if (!Soak()) status = 1;

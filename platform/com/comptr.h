@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "platform/com/error.h"
 #include "platform/com/unknown.h"
 
 namespace tessoma {
@@ -66,6 +67,14 @@ class ComPtr {
     ComPtr<U> r;
     HRESULT h = p_ ? p_->QueryInterface(kIidOf<U>, r.put_void()) : E_POINTER;
     if (hr) *hr = h;
+    return r;
+  }
+  // QueryInterface for U; a failure is raised as its HRESULT (RaisedError), from the caller.
+  template <typename U>
+  [[nodiscard]] ComPtr<U> Query(SourceLocation where = SourceLocation::current()) const {
+    HRESULT hr = S_OK;
+    ComPtr<U> r = As<U>(&hr);
+    RaiseIfFailed(hr, where);
     return r;
   }
 

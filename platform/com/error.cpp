@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "platform/com/text.h"
-#include "platform/storage.h"
 
 namespace tessoma {
 
@@ -51,6 +50,26 @@ std::u16string StandardErrorDescription(std::int32_t number) {
     case STG_E_INVALIDNAME: return u"The name is not valid.";
     case STG_E_INVALIDFLAG: return u"Invalid flag error.";
     case STG_E_REVERTED: return u"Attempted to use an object that has ceased to exist.";
+    case HRESULT_FILENAME_EXCED_RANGE: return u"The filename or extension is too long.";
+    // The filter graph's codes, in quartz's words.
+    case HResult(0x80040204): return u"The operation cannot be performed because the pins are already connected.";
+    case HResult(0x80040207): return u"There is no common media type between these pins.";
+    case HResult(0x80040208): return u"Two pins of the same direction cannot be connected together.";
+    case HResult(0x80040209): return u"The operation cannot be performed because the pins are not connected.";
+    case HResult(0x80040216): return u"An object or name was not found.";
+    case HResult(0x80040217):
+      return u"No combination of intermediate filters could be found to make the connection.";
+    case HResult(0x80040218): return u"No combination of filters could be found to render the stream.";
+    case HResult(0x80040221): return u"Display does not use a palette.";
+    case HResult(0x80040225): return u"The operation could not be performed because the filter is not paused.";
+    case HResult(0x80040227):
+      return u"The operation could not be performed because the filter is in the wrong state.";
+    case HResult(0x8004022A): return u"The specified media type is not accepted.";
+    case HResult(0x8004022D): return u"An attempt to add a filter with a duplicate name failed.";
+    case HResult(0x8004022F): return u"The file format is invalid.";
+    case HResult(0x80040244): return u"The file's version number is invalid.";
+    case HResult(0x8004025F):
+      return u"Cannot perform the requested function on an object that is not in the filter graph.";
     default: return {};
   }
 }

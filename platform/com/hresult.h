@@ -35,12 +35,31 @@ inline constexpr HRESULT DISP_E_BADVARTYPE = HResult(0x80020008);
 inline constexpr HRESULT DISP_E_BADPARAMCOUNT = HResult(0x8002000E);
 inline constexpr HRESULT DISP_E_BADCALLEE = HResult(0x80020010);
 inline constexpr HRESULT DISP_E_BADINDEX = HResult(0x8002000B);
+// Structured storage.
+inline constexpr HRESULT STG_E_INVALIDFUNCTION = HResult(0x80030001);
 inline constexpr HRESULT STG_E_FILENOTFOUND = HResult(0x80030002);
+inline constexpr HRESULT STG_E_PATHNOTFOUND = HResult(0x80030003);
 inline constexpr HRESULT STG_E_ACCESSDENIED = HResult(0x80030005);
+inline constexpr HRESULT STG_E_INVALIDHANDLE = HResult(0x80030006);
+inline constexpr HRESULT STG_E_INSUFFICIENTMEMORY = HResult(0x80030008);
+inline constexpr HRESULT STG_E_INVALIDPOINTER = HResult(0x80030009);
+inline constexpr HRESULT STG_E_WRITEFAULT = HResult(0x8003001D);
+inline constexpr HRESULT STG_E_READFAULT = HResult(0x8003001E);
+inline constexpr HRESULT STG_E_SHAREVIOLATION = HResult(0x80030020);
+inline constexpr HRESULT STG_E_LOCKVIOLATION = HResult(0x80030021);
+inline constexpr HRESULT STG_E_FILEALREADYEXISTS = HResult(0x80030050);
+inline constexpr HRESULT STG_E_INVALIDPARAMETER = HResult(0x80030057);
+inline constexpr HRESULT STG_E_MEDIUMFULL = HResult(0x80030070);
+inline constexpr HRESULT STG_E_INVALIDHEADER = HResult(0x800300FB);
+inline constexpr HRESULT STG_E_INVALIDNAME = HResult(0x800300FC);
+inline constexpr HRESULT STG_E_INVALIDFLAG = HResult(0x800300FF);
+inline constexpr HRESULT STG_E_REVERTED = HResult(0x80030102);
 
 // Win32 error codes folded into an HRESULT (FACILITY_WIN32).
 constexpr HRESULT HRESULT_FROM_WIN32(std::uint32_t code) {
   return code == 0 ? S_OK : HResult((code & 0xFFFFu) | 0x80070000u);
 }
+// A path or one of its names longer than the system allows (ERROR_FILENAME_EXCED_RANGE).
+inline constexpr HRESULT HRESULT_FILENAME_EXCED_RANGE = HRESULT_FROM_WIN32(206);
 
 }  // namespace tessoma

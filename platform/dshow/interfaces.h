@@ -9,7 +9,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/stream.h"
 #include "platform/com/variant.h"
-#include "platform/ole/property_frame.h"
+#include "platform/ole/specify_property_pages.h"
 
 namespace tessoma {
 
@@ -41,15 +41,15 @@ inline constexpr HRESULT VFW_E_CANNOT_RENDER = HResult(0x80040218);
 inline constexpr HRESULT VFW_E_CANNOT_CONNECT = HResult(0x80040217);
 inline constexpr HRESULT VFW_E_NO_ACCEPTABLE_TYPES = HResult(0x80040207);
 inline constexpr HRESULT VFW_E_NOT_IN_GRAPH = HResult(0x8004025F);
-inline constexpr HRESULT VFW_E_DUPLICATE_NAME = HResult(0x8004025C);
+inline constexpr HRESULT VFW_E_DUPLICATE_NAME = HResult(0x8004022D);
 inline constexpr HRESULT VFW_E_NOT_FOUND = HResult(0x80040216);
 inline constexpr HRESULT VFW_E_NO_VIDEO = HResult(0x80040222);  // no video renderer in the graph
 inline constexpr HRESULT VFW_E_WRONG_STATE = HResult(0x80040227);
-inline constexpr HRESULT VFW_E_NOT_PAUSED = HResult(0x80040238);  // GetCurrentImage while not paused
-inline constexpr HRESULT VFW_E_NO_DISPLAY_PALETTE = HResult(0x80040202);
+inline constexpr HRESULT VFW_E_NOT_PAUSED = HResult(0x80040225);  // GetCurrentImage while not paused
+inline constexpr HRESULT VFW_E_NO_DISPLAY_PALETTE = HResult(0x80040221);
 inline constexpr HRESULT VFW_E_INVALID_DIRECTION = HResult(0x80040208);
 inline constexpr HRESULT VFW_E_INVALID_FILE_FORMAT = HResult(0x8004022F);
-inline constexpr HRESULT VFW_E_INVALID_FILE_VERSION = HResult(0x8004022A);
+inline constexpr HRESULT VFW_E_INVALID_FILE_VERSION = HResult(0x80040244);
 // AddFilter succeeded under a changed name (a suffix was appended).
 inline constexpr HRESULT VFW_S_DUPLICATE_NAME = 0x0004022D;
 // A moniker without the storage asked for (no property bag).
@@ -99,7 +99,7 @@ struct IFileSourceFilter : IUnknown {
   ~IFileSourceFilter() = default;
 };
 
-// CAUUID and ISpecifyPropertyPages, which filters and pins answer, are OLE's: platform/ole/property_frame.h.
+// CAUUID and ISpecifyPropertyPages, which filters and pins answer, are OLE's: platform/ole/specify_property_pages.h.
 
 // ---- Automation views of the graph manager -----------------------------------------
 

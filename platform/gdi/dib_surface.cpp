@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gdi.h"
+#include "platform/parallel/batch.h"
 
 namespace tessoma::gdi {
 namespace {
@@ -115,9 +116,12 @@ std::unique_ptr<DibSurface> DibSurface::Create(const BITMAPINFO* pbmi, std::uint
 
   s->stride_ = static_cast<std::size_t>(stride);
   s->sizeImage_ = static_cast<std::size_t>(total);
-  // calloc: large blocks come straight from the kernel, already zero, without a pass over them.
-  s->bits_.reset(static_cast<std::uint8_t*>(std::calloc(s->sizeImage_, 1)));
+  // Frame-sized blocks come from the heap's resident pages (see KeepFrameMemoryResident), where
+  // calloc would clear them on this thread alone; they are cleared in parts on the workers.
+  s->bits_ = UniqueMalloc<std::uint8_t>::Adopt(
+      static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(s->sizeImage_, 1))));
   if (!s->bits_) return nullptr;
+  parallel::ZeroFrame(s->bits_.get(), s->sizeImage_);
   s->header_ = h;
   s->header_.biSizeImage = static_cast<std::uint32_t>(total);
   return s;

@@ -5,11 +5,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <span>
 
 #include "platform/gdi/types.h"
+#include "platform/handle/posix.h"
 
 namespace tessoma::gdi {
 
@@ -50,9 +50,6 @@ class DibSurface final {
   void ConvertRow(std::int32_t y, std::uint32_t* out) const;
 
  private:
-  struct FreeDeleter {
-    void operator()(std::uint8_t* p) const { std::free(p); }
-  };
   DibSurface() = default;
 
   BITMAPINFOHEADER header_{};
@@ -62,7 +59,7 @@ class DibSurface final {
   std::size_t colorCount_ = 0;
   std::size_t stride_ = 0;
   std::size_t sizeImage_ = 0;
-  std::unique_ptr<std::uint8_t, FreeDeleter> bits_;
+  UniqueMalloc<std::uint8_t> bits_;
 };
 
 // The 20 entries of the default palette, which DIB_PAL_COLORS indexes resolve through.

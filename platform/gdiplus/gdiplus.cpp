@@ -8,7 +8,7 @@
 #include "platform/gdiplus/jpeg_encoder.h"
 #include "platform/gdiplus/library.h"
 #include "platform/gdiplus/memory_bitmap.h"
-#include "platform/gdiplus/replace_file.h"
+#include "platform/os/replacement_file.h"
 
 namespace tessoma {
 namespace {
@@ -81,7 +81,7 @@ GpStatus GdipSaveImageToFile(GpImage* image, const char16_t* filename, const CLS
   gdiplus::TjBuffer jpeg;
   unsigned long size = 0;
   if (GpStatus st = gdiplus::EncodeJpeg(*bitmap, static_cast<int>(quality), &jpeg, &size); st != Ok) return st;
-  if (gdiplus::ReplaceFile(ToUtf8(filename), jpeg.get(), size) != 0) return Win32Error;
+  if (os::ReplaceFile(ToUtf8(filename), jpeg.get(), size) != 0) return Win32Error;
   return Ok;
 }
 

@@ -42,7 +42,7 @@ struct StripStore {
 
 int EncodeRows(const MemoryBitmap& bitmap, int y0, int rows, int quality, Piece* piece) {
   // One compressor per thread, kept: its memory stays in that thread's arena.
-  thread_local TjHandle compressor(tjInitCompress());
+  thread_local TjHandle compressor = TjHandle::Adopt(tjInitCompress());
   if (!compressor) return -1;
   const int height = bitmap.Height();
   // Bottom-up memory holds the strip's last row first.
@@ -106,7 +106,7 @@ bool Join(std::vector<Piece>& pieces, int height, unsigned interval, TjBuffer* o
   if (total > static_cast<std::size_t>(INT_MAX)) return false;
   auto* joined = static_cast<unsigned char*>(tjAlloc(static_cast<int>(total)));
   if (!joined) return false;
-  TjBuffer buffer(joined);
+  TjBuffer buffer = TjBuffer::Adopt(joined);
   unsigned char* w = joined;
   std::memcpy(w, head, first.sos);
   w[first.sof + 5] = static_cast<unsigned char>(height >> 8);
@@ -158,7 +158,7 @@ bool EncodeInStrips(const MemoryBitmap& bitmap, int quality, TjBuffer* out, unsi
     const unsigned long bound = tjBufSize(width, rows, TJSAMP_420);
     if (bound == static_cast<unsigned long>(-1) || bound > static_cast<unsigned long>(INT_MAX)) return false;
     if (store.capacity[i] < bound) {
-      store.buffers[i].reset(static_cast<unsigned char*>(tjAlloc(static_cast<int>(bound))));
+      store.buffers[i] = TjBuffer::Adopt(static_cast<unsigned char*>(tjAlloc(static_cast<int>(bound))));
       store.capacity[i] = store.buffers[i] ? bound : 0;
       if (!store.buffers[i]) return false;
     }
@@ -181,7 +181,7 @@ GpStatus EncodeJpeg(const MemoryBitmap& bitmap, int quality, TjBuffer* out, unsi
   if (bitmap.Pitch() > static_cast<std::size_t>(INT_MAX)) return Gdiplus::ValueOverflow;
   quality = std::clamp(quality, 1, 100);
   if (EncodeInStrips(bitmap, quality, out, size)) return Gdiplus::Ok;
-  TjHandle compressor(tjInitCompress());
+  TjHandle compressor = TjHandle::Adopt(tjInitCompress());
   if (!compressor) return Gdiplus::OutOfMemory;
   unsigned char* data = nullptr;
   unsigned long length = 0;
@@ -189,7 +189,7 @@ GpStatus EncodeJpeg(const MemoryBitmap& bitmap, int quality, TjBuffer* out, unsi
   int rc = tjCompress2(compressor.get(), bitmap.Pixels(), bitmap.Width(), static_cast<int>(bitmap.Pitch()),
                        bitmap.Height(), PixelFormatOf(bitmap.PixelLayout()), &data, &length, TJSAMP_420, quality,
                        flags);
-  TjBuffer buffer(data);
+  TjBuffer buffer = TjBuffer::Adopt(data);
   if (rc != 0) return Gdiplus::GenericError;
   *out = std::move(buffer);
   *size = length;

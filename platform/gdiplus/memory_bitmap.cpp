@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/gdi.h"
+#include "platform/parallel/batch.h"
 
 namespace tessoma::gdiplus {
 namespace {
@@ -43,7 +44,7 @@ std::unique_ptr<MemoryBitmap> MemoryBitmap::CopyOf(const gdi::DibSurface& surfac
     b->bottomUp_ = !surface.TopDown();
     b->pixels_.reset(new (std::nothrow) std::uint8_t[surface.SizeImage()]);
     if (!b->pixels_) return nullptr;
-    std::memcpy(b->pixels_.get(), surface.Bits(), surface.SizeImage());
+    parallel::CopyFrame(b->pixels_.get(), surface.Bits(), surface.SizeImage());
     return b;
   }
   // A 1-bit bitmap at GDI's limit would need 32 times that here; refuse what GDI would.

@@ -10,6 +10,7 @@
 
 #include "platform/com/error.h"
 #include "platform/com/hresult.h"
+#include "platform/handle/posix.h"
 #include "platform/os.h"
 #include "platform/os/utf.h"
 
@@ -136,7 +137,9 @@ struct RawEntry {
 // Calls onEntry(name, attributes) for every listed entry of the folder, in directory order.
 template <typename OnEntry>
 void Scan(const std::string& folder, OnEntry&& onEntry) {
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  // Closed on every way out, a callback that throws included.
+  UniqueDir owned = UniqueDir::Adopt(opendir(folder.empty() ? "." : folder.c_str()));
+  DIR* dir = owned.get();
   if (!dir) {
     int error = errno;
     if (error == ENOENT || error == ENOTDIR) return;
@@ -148,7 +151,6 @@ void Scan(const std::string& folder, OnEntry&& onEntry) {
     dirent* entry = readdir(dir);
     if (!entry) {
       int error = errno;
-      closedir(dir);
       if (error) RaiseListingFailure(error, folder);
       return;
     }

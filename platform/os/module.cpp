@@ -1,14 +1,13 @@
-// Module file name, library loading and symbol lookup over /proc/self/exe, realpath and dlopen.
+// Module file name, library loading and symbol lookup over /proc/self/exe and the dynamic loader.
 #include <dlfcn.h>
 #include <link.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <mutex>
 
 #include "platform/os.h"
+#include "platform/os/library_file.h"
 #include "platform/os/utf.h"
 
 namespace tessoma {
@@ -102,11 +101,9 @@ void SetProgramPathForTesting(std::optional<std::u16string> path) {
 
 std::u16string GetFinalPathName(std::u16string_view path) {
   if (path.empty()) return {};
-  char* resolved = realpath(Utf16ToUtf8(path).c_str(), nullptr);
-  if (!resolved) return {};
-  std::u16string result = Utf8ToUtf16(resolved);
-  std::free(resolved);
-  return result;
+  char resolved[PATH_MAX];
+  if (!realpath(Utf16ToUtf8(path).c_str(), resolved)) return {};
+  return Utf8ToUtf16(resolved);
 }
 
 HMODULE LoadLibraryW(const char16_t* lpLibFileName) {
@@ -114,35 +111,25 @@ HMODULE LoadLibraryW(const char16_t* lpLibFileName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  std::string name = Utf16ToUtf8(lpLibFileName);
-  std::string target = name;
+  const std::string name = Utf16ToUtf8(lpLibFileName);
   const bool bIsPath = name.find('/') != std::string::npos;
-  if (bIsPath) {
-    // Resolve first and load what was checked, so a link cannot lead dlopen to a pipe or a
-    // device (which would block it or feed it whatever the device yields).
-    char* resolved = realpath(name.c_str(), nullptr);
-    if (!resolved) {
+  os::LoadedLibrary loaded = os::LoadLibraryFile(name);
+  switch (loaded.failure) {
+    case os::LoadFailure::kNone:
+      SetLastError(ERROR_SUCCESS);
+      return loaded.handle;
+    case os::LoadFailure::kNotFound:
       SetLastError(ERROR_MOD_NOT_FOUND);
       return nullptr;
-    }
-    target = resolved;
-    std::free(resolved);
-    struct stat st {};
-    if (stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    case os::LoadFailure::kNotRegularFile:
       SetLastError(ERROR_ACCESS_DENIED);
       return nullptr;
-    }
+    case os::LoadFailure::kNotLoadable:
+      SetLastError(bIsPath ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND);
+      return nullptr;
   }
-  // Without a "/" dlopen searches the system's own library path (LD_LIBRARY_PATH, the loader's
-  // cache, /lib, /usr/lib), which holds the current folder only if the user puts it there.
-  HMODULE h = dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!h) {
-    dlerror();  // clear the loader's message; the code says what went wrong
-    SetLastError(bIsPath ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND);
-    return nullptr;
-  }
-  SetLastError(ERROR_SUCCESS);
-  return h;
+  SetLastError(ERROR_MOD_NOT_FOUND);
+  return nullptr;
 }
 
 HMODULE GetModuleHandleW(const char16_t* lpModuleName) {
@@ -150,8 +137,8 @@ HMODULE GetModuleHandleW(const char16_t* lpModuleName) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
-  // The program's own handle is always there; dlopen of null takes no new load.
-  HMODULE h = dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD);
+  // The program's own handle is always there.
+  HMODULE h = os::ProgramModule();
   SetLastError(h ? ERROR_SUCCESS : ERROR_MOD_NOT_FOUND);
   return h;
 }

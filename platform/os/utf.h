@@ -1,12 +1,18 @@
-// UTF-16 <-> UTF-8 for file names and library paths, without allocating beyond the result.
-// Internal to platform/ (and to the libraries the project builds beside it). Any thread.
+// The one UTF-16 <-> UTF-8 codec, without allocating beyond the result. A byte that is not
+// part of valid UTF-8 becomes a lone surrogate U+DC80..U+DCFF and goes back to the same byte
+// (as PEP 383 does), so a file name's bytes survive the round trip. Header-only and free of
+// any library, so the COM core and the libraries the project builds beside the program
+// (DirectCOM.dll) use it without linking platform/os. Internal to platform/. Any thread.
 #pragma once
 #include <string>
 #include <string_view>
 
 namespace tessoma::os_detail {
 
-// A lone surrogate becomes U+FFFD.
+inline constexpr char32_t kEscapedByteFirst = 0xDC80;
+inline constexpr char32_t kEscapedByteLast = 0xDCFF;
+
+// A lone surrogate U+DC80..U+DCFF becomes the byte it stands for; any other becomes U+FFFD.
 inline std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -19,6 +25,9 @@ inline std::string Utf16ToUtf8(std::u16string_view text) {
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
+    } else if (c >= kEscapedByteFirst && c <= kEscapedByteLast) {
+      out.push_back(static_cast<char>(c - 0xDC00));
+      continue;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;
     }
@@ -37,8 +46,8 @@ inline std::string Utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
-// Decodes one code point at text[i] and advances i; a malformed sequence gives U+FFFD and
-// consumes one byte.
+// Decodes one code point at text[i] and advances i; a byte that does not begin a valid
+// sequence gives its lone surrogate (U+DC80..U+DCFF) and consumes that byte only.
 inline char32_t NextCodePoint(std::string_view text, std::size_t& i) {
   auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   unsigned char b0 = byte(i);
@@ -48,21 +57,18 @@ inline char32_t NextCodePoint(std::string_view text, std::size_t& i) {
   }
   std::size_t len = b0 >= 0xF0 && b0 <= 0xF4 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
   if (len == 0 || b0 > 0xF4 || i + len > text.size()) {
-    ++i;
-    return 0xFFFD;
+    return 0xDC00 + byte(i++);
   }
   char32_t c = b0 & (0x7F >> len);
   for (std::size_t k = 1; k < len; ++k) {
     if ((byte(i + k) & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
+      return 0xDC00 + byte(i++);
     }
     c = (c << 6) | (byte(i + k) & 0x3F);
   }
   // Overlong forms, surrogates and values past U+10FFFF are malformed.
   if ((len == 3 && c < 0x800) || (len == 4 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++i;
-    return 0xFFFD;
+    return 0xDC00 + byte(i++);
   }
   i += len;
   return c;

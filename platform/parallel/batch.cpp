@@ -1,7 +1,11 @@
 #include "platform/parallel/batch.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -12,6 +16,10 @@ namespace {
 
 // More parts than this gain nothing on frames: the copies are bound by memory.
 constexpr unsigned kMaxParts = 8;
+// Below this a copy is over before another thread has woken.
+constexpr std::size_t kParallelCopyBytes = 512 * 1024;
+// Parts start on cache-line boundaries.
+constexpr std::size_t kCopyAlign = 64;
 
 class Workers final {
  public:
@@ -91,7 +99,19 @@ class Workers final {
 
 }  // namespace
 
-int MaxParts() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxParts)); }
+// The CPUs this process may run on (taskset, cgroup cpusets), not those the machine has:
+// more parts than that only queue behind each other.
+unsigned UsableCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return static_cast<unsigned>(n);
+  }
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+int MaxParts() { return static_cast<int>(std::clamp(UsableCpus(), 1u, kMaxParts)); }
 
 void RunBatch(int count, const std::function<void(int)>& job) {
   if (count <= 0) return;
@@ -100,6 +120,35 @@ void RunBatch(int count, const std::function<void(int)>& job) {
     return;
   }
   Workers::Instance().Run(count, job);
+}
+
+namespace {
+// job(start, length) over [0, bytes) in cache-line aligned parts, one per worker.
+void InParts(std::size_t bytes, const std::function<void(std::size_t, std::size_t)>& job) {
+  const int parts = bytes < kParallelCopyBytes ? 1 : MaxParts();
+  if (parts <= 1) {
+    if (bytes) job(0, bytes);
+    return;
+  }
+  const std::size_t part = (bytes / static_cast<std::size_t>(parts) + kCopyAlign - 1) / kCopyAlign * kCopyAlign;
+  const int count = static_cast<int>((bytes + part - 1) / part);
+  RunBatch(count, [&](int i) {
+    const std::size_t start = static_cast<std::size_t>(i) * part;
+    job(start, std::min(part, bytes - start));
+  });
+}
+}  // namespace
+
+void CopyFrame(void* to, const void* from, std::size_t bytes) {
+  InParts(bytes, [&](std::size_t start, std::size_t length) {
+    std::memcpy(static_cast<std::uint8_t*>(to) + start, static_cast<const std::uint8_t*>(from) + start, length);
+  });
+}
+
+void ZeroFrame(void* to, std::size_t bytes) {
+  InParts(bytes, [&](std::size_t start, std::size_t length) {
+    std::memset(static_cast<std::uint8_t*>(to) + start, 0, length);
+  });
 }
 
 }  // namespace tessoma::parallel

@@ -10,8 +10,8 @@ HRESULT StatusFromErrno(int error, IoDirection direction) {
   switch (error) {
     case 0: return S_OK;
     case ENOENT: return STG_E_FILENOTFOUND;
+    case ENAMETOOLONG: return HRESULT_FILENAME_EXCED_RANGE;
     case ENOTDIR:
-    case ENAMETOOLONG:
     case ELOOP: return STG_E_PATHNOTFOUND;
     case EACCES:
     case EPERM:

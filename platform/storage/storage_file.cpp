@@ -12,7 +12,7 @@
 
 #include "platform/storage.h"
 #include "platform/storage/errno_status.h"
-#include "platform/storage/replacement_file.h"
+#include "platform/os/replacement_file.h"
 #include "platform/storage/share_lock.h"
 
 namespace tessoma::storage {
@@ -43,7 +43,7 @@ HRESULT MissingStatus(const std::string& path) {
 HRESULT OpenFolder(const std::string& folder, UniqueFd* fd) {
   int f = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (f < 0) return errno == ENOENT ? STG_E_PATHNOTFOUND : StatusFromErrno(errno, IoDirection::kRead);
-  fd->reset(f);
+  *fd = UniqueFd::Adopt(f);
   return S_OK;
 }
 
@@ -60,7 +60,7 @@ HRESULT Resolve(const std::string& path, std::string* resolved) {
 HRESULT OpenRegular(int folder, const std::string& name, UniqueFd* fd, struct stat* st) {
   int f = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   if (f < 0) return StatusFromErrno(errno, IoDirection::kRead);
-  fd->reset(f);
+  *fd = UniqueFd::Adopt(f);
   if (::fstat(f, st) != 0) return StatusFromErrno(errno, IoDirection::kRead);
   if (S_ISDIR(st->st_mode)) return STG_E_ACCESSDENIED;
   if (!S_ISREG(st->st_mode)) return STG_E_FILEALREADYEXISTS;
@@ -143,11 +143,23 @@ HRESULT StorageFile::Create(const std::string& path, const AccessMode& mode, con
     keepMode = st.st_mode;
   }
 
-  ReplacementFile next;
+  // A transacted create-or-replace leaves the name as it is until the first commit, so a save
+  // that fails on the way keeps what was there (the old file holds the locks meanwhile). The
+  // folder is tried now, so a save that cannot succeed fails here.
+  if (mode.transacted && mode.create) {
+    os::ReplacementFile probe;
+    if (int e = probe.Create(folder.get(), at.name, keepMode))
+      return e == ENOENT ? STG_E_PATHNOTFOUND : StatusFromErrno(e, IoDirection::kWrite);
+    file->reset(new StorageFile(std::move(folder), std::move(at.name), std::move(old), mode));
+    return S_OK;
+  }
+
+  os::ReplacementFile next;
   if (int e = next.Create(folder.get(), at.name, keepMode))
     return e == ENOENT ? STG_E_PATHNOTFOUND : StatusFromErrno(e, IoDirection::kWrite);
   if (HRESULT hr = AnnounceShareLocks(next.Fd(), mode); FAILED(hr)) return hr;
-  if (int e = next.Write(content)) return StatusFromErrno(e, IoDirection::kWrite);
+  if (int e = next.Write(content.data(), content.size())) return StatusFromErrno(e, IoDirection::kWrite);
+  if (int e = next.Sync()) return StatusFromErrno(e, IoDirection::kWrite);
   if (int e = next.Publish(exists)) return StatusFromErrno(e, IoDirection::kWrite);
   UniqueFd fd = next.TakeFd();
   HRESULT synced = StatusFromErrno(next.SyncFolder(), IoDirection::kWrite);
@@ -158,7 +170,7 @@ HRESULT StorageFile::Create(const std::string& path, const AccessMode& mode, con
 HRESULT StorageFile::ReadStart(const std::string& path, std::size_t size, Bytes* start) {
   int f = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (f < 0) return errno == ENOENT ? MissingStatus(path) : StatusFromErrno(errno, IoDirection::kRead);
-  UniqueFd fd(f);
+  UniqueFd fd = UniqueFd::Adopt(f);
   struct stat st;
   if (::fstat(f, &st) != 0) return StatusFromErrno(errno, IoDirection::kRead);
   if (S_ISDIR(st.st_mode)) return STG_E_ACCESSDENIED;
@@ -204,11 +216,12 @@ HRESULT StorageFile::Replace(const Bytes& content) {
   struct stat st;
   std::optional<mode_t> keepMode;
   if (::fstat(fd_.get(), &st) == 0) keepMode = st.st_mode;
-  ReplacementFile next;
+  os::ReplacementFile next;
   if (int e = next.Create(folder_.get(), name_, keepMode))
     return e == ENOENT ? STG_E_PATHNOTFOUND : StatusFromErrno(e, IoDirection::kWrite);
   if (HRESULT hr = AnnounceShareLocks(next.Fd(), mode_); FAILED(hr)) return hr;
-  if (int e = next.Write(content)) return StatusFromErrno(e, IoDirection::kWrite);
+  if (int e = next.Write(content.data(), content.size())) return StatusFromErrno(e, IoDirection::kWrite);
+  if (int e = next.Sync()) return StatusFromErrno(e, IoDirection::kWrite);
   if (int e = next.Publish(true)) return e == ENOENT ? STG_E_PATHNOTFOUND : StatusFromErrno(e, IoDirection::kWrite);
   // The old version and the locks on it go; the new one carries them already.
   fd_ = next.TakeFd();

@@ -8,7 +8,7 @@
 #include "platform/com/hresult.h"
 #include "platform/storage/access_mode.h"
 #include "platform/storage/compound_image.h"
-#include "platform/storage/unique_fd.h"
+#include "platform/handle/posix.h"
 
 namespace tessoma::storage {
 
@@ -22,7 +22,9 @@ class StorageFile final {
   [[nodiscard]] static HRESULT Open(const std::string& path, const AccessMode& mode,
                                     std::unique_ptr<StorageFile>* file);
   // A new file holding content. An existing one gives STG_E_FILEALREADYEXISTS, or with
-  // mode.create is replaced, once no other open's sharing forbids it.
+  // mode.create is replaced, once no other open's sharing forbids it. With mode.create and
+  // mode.transacted nothing is written: the name keeps what it holds (an existing file stays
+  // locked) until the first Replace, and content is not used.
   [[nodiscard]] static HRESULT Create(const std::string& path, const AccessMode& mode, const Bytes& content,
                                       std::unique_ptr<StorageFile>* file);
   // Up to size bytes from the start of the file at path, without locks (for StgIsStorageFile).

@@ -2,6 +2,8 @@
 
 #include <turbojpeg.h>
 
+#include "platform/gdiplus/turbojpeg_handle.h"
+
 namespace tessoma::vcam {
 
 namespace {
@@ -10,10 +12,7 @@ constexpr int kQuality = 85;
 }  // namespace
 
 struct JpegEncoder::Handle {
-  tjhandle tj = tjInitCompress();
-  ~Handle() {
-    if (tj) tjDestroy(tj);
-  }
+  gdiplus::TjHandle tj = gdiplus::TjHandle::Adopt(tjInitCompress());
 };
 
 JpegEncoder::JpegEncoder() : handle_(std::make_unique<Handle>()) {}
@@ -31,7 +30,7 @@ size_t JpegEncoder::encode(const PlaneRef* planes, int width, int height, uint8_
   unsigned char* dst = out;
   unsigned long size = capacity;
   // The buffer is the caller's (a frame of the source's ring): never reallocated.
-  if (tjCompressFromYUVPlanes(handle_->tj, src, width, strides, height, TJSAMP_420, &dst, &size,
+  if (tjCompressFromYUVPlanes(handle_->tj.get(), src, width, strides, height, TJSAMP_420, &dst, &size,
                               kQuality, TJFLAG_NOREALLOC | TJFLAG_FASTDCT) != 0)
     return 0;
   return size;

@@ -1,5 +1,8 @@
 #include "platform/vcam/provider.h"
 
+#include <utility>
+
+#include "platform/gst/handle.h"
 #include "platform/vcam/control.h"
 #include "platform/vcam/vcamsrc.h"
 
@@ -31,16 +34,12 @@ static void tessoma_vcam_device_init(TessomaVcamDevice*) {}
 
 // (transfer floating)
 static GstDevice* new_device() {
-  GstCaps* caps = tessoma_vcam_caps();
-  GstStructure* props = gst_structure_new("tessoma-vcam-properties", "device.api", G_TYPE_STRING,
-                                          "tessoma-vcam", nullptr);
-  auto* device = static_cast<GstDevice*>(g_object_new(TESSOMA_TYPE_VCAM_DEVICE, "display-name",
-                                                      vcam::kDeviceName, "device-class",
-                                                      "Video/Source", "caps", caps, "properties",
-                                                      props, nullptr));
-  gst_caps_unref(caps);
-  gst_structure_free(props);
-  return device;
+  auto caps = tessoma::gst::Caps::Adopt(tessoma_vcam_caps());
+  auto props = tessoma::gst::Structure::Adopt(
+      gst_structure_new("tessoma-vcam-properties", "device.api", G_TYPE_STRING, "tessoma-vcam", nullptr));
+  return static_cast<GstDevice*>(g_object_new(TESSOMA_TYPE_VCAM_DEVICE, "display-name", vcam::kDeviceName,
+                                              "device-class", "Video/Source", "caps", caps.get(), "properties",
+                                              props.get(), nullptr));
 }
 
 struct _TessomaVcamDeviceProvider {
@@ -72,10 +71,8 @@ static void sync_presence(TessomaVcamDeviceProvider* self) {
     self->listed = GST_DEVICE(gst_object_ref(device));
     gst_device_provider_device_add(GST_DEVICE_PROVIDER(self), device);
   } else if (!present && self->listed) {
-    GstDevice* device = self->listed;
-    self->listed = nullptr;
-    gst_device_provider_device_remove(GST_DEVICE_PROVIDER(self), device);
-    gst_object_unref(device);
+    auto device = tessoma::gst::Device::Adopt(std::exchange(self->listed, nullptr));
+    gst_device_provider_device_remove(GST_DEVICE_PROVIDER(self), device.get());
   }
 }
 

@@ -1,5 +1,7 @@
 // Device provider: lists the virtual camera the way a camera subsystem lists webcams,
-// including it going away and coming back while monitored.
+// including it going away and coming back while monitored. Local references are held by the
+// platform's handle; the GObject instance structs keep raw pointers, as GObject constructs
+// them without C++ constructors.
 #pragma once
 
 #include <gst/gst.h>

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/gst/handle.h"
 #include "platform/vcam/control.h"
 #include "platform/vcam/jpeg_encoder.h"
 #include "platform/vcam/pattern.h"
@@ -118,11 +119,9 @@ GST_ELEMENT_REGISTER_DEFINE(tessomavcamsrc, "tessomavcamsrc", GST_RANK_NONE, TES
 GstCaps* tessoma_vcam_caps(void) { return offered_caps(std::nullopt); }
 
 static GstCaps* tessoma_vcam_src_get_caps(GstBaseSrc*, GstCaps* filter) {
-  GstCaps* caps = offered_caps(vcam::current_mode().format);
-  if (!filter) return caps;
-  GstCaps* both = gst_caps_intersect_full(filter, caps, GST_CAPS_INTERSECT_FIRST);
-  gst_caps_unref(caps);
-  return both;
+  auto caps = tessoma::gst::Caps::Adopt(offered_caps(vcam::current_mode().format));
+  if (!filter) return caps.release();
+  return gst_caps_intersect_full(filter, caps.get(), GST_CAPS_INTERSECT_FIRST);
 }
 
 static void post_start_fault(TessomaVcamSrc* self) {
@@ -157,15 +156,13 @@ static GstCaps* tessoma_vcam_src_fixate(GstBaseSrc* bsrc, GstCaps* caps) {
   // together first, then its size in any format.
   const vcam::Mode mode = vcam::current_mode();
   const vcam::FrameSize size = mode.size;
-  auto narrow = [&](GstCaps* wanted) {
-    GstCaps* preferred = gst_caps_intersect_full(caps, wanted, GST_CAPS_INTERSECT_FIRST);
-    gst_caps_unref(wanted);
-    if (gst_caps_is_empty(preferred)) {
-      gst_caps_unref(preferred);
-      return false;
-    }
-    gst_caps_unref(caps);
-    caps = preferred;
+  auto given = tessoma::gst::Caps::Adopt(caps);  // fixate takes its caps over
+  auto narrow = [&](GstCaps* wantedCaps) {
+    auto wanted = tessoma::gst::Caps::Adopt(wantedCaps);
+    auto preferred =
+        tessoma::gst::Caps::Adopt(gst_caps_intersect_full(given.get(), wanted.get(), GST_CAPS_INTERSECT_FIRST));
+    if (gst_caps_is_empty(preferred.get())) return false;
+    given = std::move(preferred);
     return true;
   };
   if (!mode.format || !narrow(gst_caps_new_full(structure_for(*mode.format, size), nullptr)))
@@ -174,7 +171,7 @@ static GstCaps* tessoma_vcam_src_fixate(GstBaseSrc* bsrc, GstCaps* caps) {
                              gst_structure_new(kJpegCaps, "width", G_TYPE_INT, size.width, "height",
                                                G_TYPE_INT, size.height, nullptr),
                              nullptr));
-  caps = gst_caps_make_writable(gst_caps_truncate(caps));
+  caps = gst_caps_make_writable(gst_caps_truncate(given.release()));
   GstStructure* s = gst_caps_get_structure(caps, 0);
   gst_structure_fixate_field_nearest_int(s, "width", size.width);
   gst_structure_fixate_field_nearest_int(s, "height", size.height);
@@ -241,36 +238,35 @@ static gboolean tessoma_vcam_src_decide_allocation(GstBaseSrc* bsrc, GstQuery* q
   // A JPEG frame is written into room for the largest it can become, then trimmed.
   const guint frame_size = jpeg ? guint(self->jpeg_stage->max_size) : guint(info.size);
 
-  GstBufferPool* pool = nullptr;
+  using Pool = tessoma::Handle<tessoma::gst::ObjectTraits<GstBufferPool>>;
+  Pool pool;
   guint size = frame_size, min = 0, max = 0;
   const gboolean update = gst_query_get_n_allocation_pools(query) > 0;
   if (update) {
-    gst_query_parse_nth_allocation_pool(query, 0, &pool, &size, &min, &max);
+    gst_query_parse_nth_allocation_pool(query, 0, pool.put(), &size, &min, &max);
     size = MAX(size, frame_size);
   }
   if (jpeg) {
     // Downstream's pool is made for raw frames; encoded ones come from a plain ring.
-    gst_clear_object(&pool);
-    pool = gst_buffer_pool_new();
+    pool = Pool::Adopt(gst_buffer_pool_new());
   } else if (!pool) {
-    pool = gst_video_buffer_pool_new();
+    pool = Pool::Adopt(gst_video_buffer_pool_new());
   }
   // Like a capture driver's ring: a fixed set of frames, all made when streaming starts,
   // enough for what downstream keeps at once. The source waits when all are taken instead
   // of growing the set at whatever moment downstream happens to hold one more.
   min = max = MAX(min + kSpareRingBuffers, kRingBuffers);
 
-  GstStructure* config = gst_buffer_pool_get_config(pool);
+  GstStructure* config = gst_buffer_pool_get_config(pool.get());
   gst_buffer_pool_config_set_params(config, caps, size, min, max);
   if (!jpeg && gst_query_find_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr))
     gst_buffer_pool_config_add_option(config, GST_BUFFER_POOL_OPTION_VIDEO_META);
-  gst_buffer_pool_set_config(pool, config);
+  gst_buffer_pool_set_config(pool.get(), config);
 
   if (update)
-    gst_query_set_nth_allocation_pool(query, 0, pool, size, min, max);
+    gst_query_set_nth_allocation_pool(query, 0, pool.get(), size, min, max);
   else
-    gst_query_add_allocation_pool(query, pool, size, min, max);
-  gst_object_unref(pool);
+    gst_query_add_allocation_pool(query, pool.get(), size, min, max);
   return GST_BASE_SRC_CLASS(tessoma_vcam_src_parent_class)->decide_allocation(bsrc, query);
 }
 
@@ -304,13 +300,13 @@ static gboolean tessoma_vcam_src_unlock_stop(GstBaseSrc* bsrc) {
 // Blocks until the next frame is due, as a camera delivers at its own pace. Sets the
 // frame's running time in *pts.
 static GstFlowReturn wait_for_frame(TessomaVcamSrc* self, GstClockTime* pts) {
-  GstClock* clock = gst_element_get_clock(GST_ELEMENT(self));
+  auto clock = tessoma::Handle<tessoma::gst::ObjectTraits<GstClock>>::Adopt(gst_element_get_clock(GST_ELEMENT(self)));
   if (!clock) {
     *pts = self->frames * self->frame_duration;
     return GST_FLOW_OK;
   }
   const GstClockTime base = gst_element_get_base_time(GST_ELEMENT(self));
-  const GstClockTime now = gst_clock_get_time(clock);
+  const GstClockTime now = gst_clock_get_time(clock.get());
   const GstClockTime running = now > base ? now - base : 0;
   if (!GST_CLOCK_TIME_IS_VALID(self->next_time)) {
     self->next_time = running;
@@ -321,23 +317,21 @@ static GstFlowReturn wait_for_frame(TessomaVcamSrc* self, GstClockTime* pts) {
     self->frames += missed;
   }
 
-  GstClockID id = gst_clock_new_single_shot_id(clock, base + self->next_time);
-  gst_object_unref(clock);
+  auto id = tessoma::gst::ClockId::Adopt(gst_clock_new_single_shot_id(clock.get(), base + self->next_time));
+  clock.reset();
   GST_OBJECT_LOCK(self);
   if (self->flushing) {
     GST_OBJECT_UNLOCK(self);
-    gst_clock_id_unref(id);
     return GST_FLOW_FLUSHING;
   }
-  self->clock_id = id;
+  self->clock_id = id.get();  // borrowed, for unlock to unschedule while we wait
   GST_OBJECT_UNLOCK(self);
 
-  const GstClockReturn ret = gst_clock_id_wait(id, nullptr);
+  const GstClockReturn ret = gst_clock_id_wait(id.get(), nullptr);
 
   GST_OBJECT_LOCK(self);
   self->clock_id = nullptr;
   GST_OBJECT_UNLOCK(self);
-  gst_clock_id_unref(id);
   if (ret == GST_CLOCK_UNSCHEDULED) return GST_FLOW_FLUSHING;
 
   *pts = self->next_time;
@@ -457,10 +451,9 @@ static void tessoma_vcam_src_class_init(TessomaVcamSrcClass* klass) {
   gst_element_class_set_static_metadata(element_class, "Tessoma virtual camera", "Source/Video",
                                         "Live moving picture standing in for a webcam",
                                         "Tessoma developers");
-  GstCaps* caps = tessoma_vcam_caps();
+  auto caps = tessoma::gst::Caps::Adopt(tessoma_vcam_caps());
   gst_element_class_add_pad_template(element_class,
-                                     gst_pad_template_new("src", GST_PAD_SRC, GST_PAD_ALWAYS, caps));
-  gst_caps_unref(caps);
+                                     gst_pad_template_new("src", GST_PAD_SRC, GST_PAD_ALWAYS, caps.get()));
 
   auto* basesrc_class = GST_BASE_SRC_CLASS(klass);
   basesrc_class->start = tessoma_vcam_src_start;

@@ -1,14 +1,11 @@
 // DirectCOM.dll: creates objects from component libraries named by their path, without any
 // registration. Any thread; the reason of a failure is kept per thread.
 #include <dlfcn.h>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "platform/os/library_file.h"
 #include "platform/os/utf.h"
 #include "regfree/directcom/component.h"
 
@@ -38,26 +35,13 @@ IUnknown* CreateFrom(const char16_t* const* pDllPath, const char16_t* const* pCl
   // A component is named by its path; a bare name would be looked for in the current folder.
   if (strPath.find('/') == std::string::npos) return Fail("cannot load " + strPath + ": not a path");
 
-  // Load exactly the file that was checked: a link could otherwise lead dlopen to a pipe or a
-  // device.
-  char* resolved = realpath(strPath.c_str(), nullptr);
-  if (!resolved) return Fail("cannot load " + strPath + ": " + std::strerror(errno));
-  std::string strTarget(resolved);
-  std::free(resolved);
-  struct stat st {};
-  if (stat(strTarget.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    return Fail("cannot load " + strPath + ": not a regular file");
-
-  void* hLibrary = dlopen(strTarget.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!hLibrary) {
-    const char* why = dlerror();
-    return Fail("cannot load " + strPath + ": " + (why ? why : "unknown reason"));
-  }
-  auto fnCreate = reinterpret_cast<tessoma::DllCreateInstanceByNameFn>(dlsym(hLibrary, "DllCreateInstanceByName"));
-  if (!fnCreate) {
-    dlclose(hLibrary);
-    return Fail(strPath + " exports no DllCreateInstanceByName");
-  }
+  // A library, once loaded, stays: unloading one whose thread-local blocks other threads may
+  // still hold leaves them dangling.
+  tessoma::os::LoadedLibrary loaded = tessoma::os::LoadLibraryFile(strPath);
+  if (!loaded.handle) return Fail("cannot load " + strPath + ": " + loaded.reason);
+  auto fnCreate =
+      reinterpret_cast<tessoma::DllCreateInstanceByNameFn>(dlsym(loaded.handle, "DllCreateInstanceByName"));
+  if (!fnCreate) return Fail(strPath + " exports no DllCreateInstanceByName");
 
   void* pObject = nullptr;
   HRESULT hr = tessoma::E_UNEXPECTED;
@@ -72,7 +56,6 @@ IUnknown* CreateFrom(const char16_t* const* pDllPath, const char16_t* const* pCl
     tLastError.clear();
     return static_cast<IUnknown*>(pObject);
   }
-  dlclose(hLibrary);
   if (hr == tessoma::CLASS_E_CLASSNOTAVAILABLE) return Fail("class " + strClass + " not found in " + strPath);
   char code[16];
   std::snprintf(code, sizeof code, "%08X", static_cast<unsigned>(hr));

@@ -110,6 +110,17 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"EmptyClassName", "组件/TessomaSample.dll", u"", "no class name given for {path}"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// Nothing loaded is unloaded again: a library's thread-local blocks may outlive the call
+// that found it was no component, and unloading it would leave them dangling.
+TEST_F(RegFreeDirectCOMLibrary, ALibraryThatMadeNoObjectStaysLoaded) {
+  auto noFactory = tree.CopyFile(kDirectCOMLibrary, "NoFactory.dll");
+  auto sample = tree.CopyFile(kSampleLibrary, "Sample.dll");
+  EXPECT_FALSE(Create(tree.U16("NoFactory.dll"), u"SampleClass"));
+  EXPECT_FALSE(Create(tree.U16("Sample.dll"), u"NoSuchClass"));
+  EXPECT_TRUE(testing::IsLoaded(noFactory));
+  EXPECT_TRUE(testing::IsLoaded(sample));
+}
+
 TEST_F(RegFreeDirectCOMLibrary, BareNameOrNoText_IsRefused) {
   tree.CopyFile(kSampleLibrary, "TessomaSample.dll");
   std::filesystem::path previous = std::filesystem::current_path();

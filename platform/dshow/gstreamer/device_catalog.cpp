@@ -76,7 +76,11 @@ DeviceSources DeviceCatalog::DevicesIn(const CLSID& category) {
 }
 
 HRESULT DeviceCatalog::CreateFilter(const DeviceOrigin& origin, ComPtr<Filter>* filter) {
-  for (auto& source : DevicesIn(origin.category))
+  DeviceSources sources = DevicesIn(origin.category);
+  if (!origin.displayName.empty())
+    for (auto& source : sources)
+      if (source->DisplayName() == origin.displayName) return source->CreateFilter(filter);
+  for (auto& source : sources)
     if (source->FriendlyName() == origin.friendlyName) return source->CreateFilter(filter);
   return VFW_E_NOT_FOUND;
 }

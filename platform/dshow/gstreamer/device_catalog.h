@@ -19,7 +19,9 @@ class DeviceCatalog final {
  public:
   // Probes the devices each time: cameras come and go.
   static DeviceSources DevicesIn(const CLSID& category);
-  // The filter of the first device of the origin's category with its friendly name.
+  // The filter of the device of the origin's category with its display name, else of the
+  // first one with its friendly name (an origin saved without a display name, or a device
+  // that moved).
   static HRESULT CreateFilter(const DeviceOrigin& origin, ComPtr<Filter>* filter);
 
   // The test seam behind ScopedDevicesForTesting.

@@ -42,17 +42,19 @@ GstVideoInfo DibInfo(const GstVideoInfo& in) {
 }  // namespace
 
 bool DibRows::Prepare(const GstVideoInfo& in, const GstVideoInfo& out) {
-  if (!bands_.empty() && gst_video_info_is_equal(&input_, &in)) return true;
+  // The CPUs the process may use can change (taskset), and the bands follow them.
+  const int parts = parallel::MaxParts();
+  if (!bands_.empty() && parts == parts_ && gst_video_info_is_equal(&input_, &in)) return true;
   bands_.clear();
   input_ = in;
+  parts_ = parts;
   const int width = GST_VIDEO_INFO_WIDTH(&in), height = GST_VIDEO_INFO_HEIGHT(&in);
-  const int parts = parallel::MaxParts();
   const bool banded = parts > 1 && std::int64_t{width} * height >= kBandedPixels && RowsIndependent(in);
   if (!banded) {
     // One thread: the converter's own threads give other pixels than one pass for some
     // formats with vertically shared chroma (NV12 among them).
-    bands_.emplace_back(gst_video_converter_new(
-        &in, &out, gst_structure_new("config", GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT, 1u, nullptr)));
+    bands_.push_back(Converter::Adopt(gst_video_converter_new(
+        &in, &out, gst_structure_new("config", GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT, 1u, nullptr))));
     if (bands_.back()) return true;
     bands_.clear();
     return false;
@@ -61,12 +63,12 @@ bool DibRows::Prepare(const GstVideoInfo& in, const GstVideoInfo& out) {
   for (int y = 0; y < height; y += bandRows) {
     const int rows = std::min(bandRows, height - y);
     // Each band writes only its own rows: no border is filled around them.
-    bands_.emplace_back(gst_video_converter_new(
+    bands_.push_back(Converter::Adopt(gst_video_converter_new(
         &in, &out,
         gst_structure_new("config", GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT, 1u, GST_VIDEO_CONVERTER_OPT_SRC_Y,
                           G_TYPE_INT, y, GST_VIDEO_CONVERTER_OPT_SRC_HEIGHT, G_TYPE_INT, rows,
                           GST_VIDEO_CONVERTER_OPT_DEST_Y, G_TYPE_INT, y, GST_VIDEO_CONVERTER_OPT_DEST_HEIGHT, G_TYPE_INT,
-                          rows, GST_VIDEO_CONVERTER_OPT_FILL_BORDER, G_TYPE_BOOLEAN, FALSE, nullptr)));
+                          rows, GST_VIDEO_CONVERTER_OPT_FILL_BORDER, G_TYPE_BOOLEAN, FALSE, nullptr))));
     if (!bands_.back()) {
       bands_.clear();
       return false;

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/handle/handle.h"
+
 namespace tessoma::dshow {
 
 class DibRows final {
@@ -19,15 +21,16 @@ class DibRows final {
   bool Write(const GstVideoFrame* source, std::uint8_t* rows);
 
  private:
-  struct ConverterFree {
-    void operator()(GstVideoConverter* c) const { gst_video_converter_free(c); }
+  struct ConverterTraits : PointerTraits<GstVideoConverter> {
+    static void Close(GstVideoConverter* c) { gst_video_converter_free(c); }
   };
-  using Converter = std::unique_ptr<GstVideoConverter, ConverterFree>;
+  using Converter = Handle<ConverterTraits>;
 
   bool Prepare(const GstVideoInfo& in, const GstVideoInfo& out);
 
   std::mutex lock_;
   GstVideoInfo input_{};
+  int parts_ = 0;  // the workers the bands were cut for
   std::vector<Converter> bands_;  // one per band; a single one when not banded
 };
 

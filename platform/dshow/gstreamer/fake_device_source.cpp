@@ -43,7 +43,8 @@ HRESULT FakeDeviceSource::CreateFilter(ComPtr<Filter>* filter) const {
     gst::Pad inner = gst::Pad::Adopt(gst_element_get_static_pad(valve.get(), "src"));
     gst_element_add_pad(bin.get(), gst_ghost_pad_new(ToUtf8(pinName).c_str(), inner.get()));
   }
-  *filter = Filter::Create(std::move(bin), device_.name, DeviceOrigin{Category(), device_.name, ClassId()});
+  *filter =
+      Filter::Create(std::move(bin), device_.name, DeviceOrigin{Category(), device_.name, DisplayName(), ClassId()});
   return *filter ? S_OK : E_FAIL;
 }
 

@@ -182,7 +182,7 @@ Pin* Filter::FreeRequestPin(GstPadTemplate* templ) {
     std::string name = pattern.substr(0, at) + std::to_string(n) + pattern.substr(at + 2);
     gst::Pad taken = gst::Pad::Adopt(gst_element_get_static_pad(element_.get(), name.c_str()));
     if (taken || PinById(FromGst(name.c_str()), false)) continue;
-    pins_.push_back(std::make_unique<Pin>(*this, gst::PadTemplate::Ref(templ), name));
+    pins_.push_back(std::make_unique<Pin>(*this, BorrowTemplate(templ), name));
     return pins_.back().get();
   }
   return nullptr;

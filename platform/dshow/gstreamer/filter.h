@@ -25,6 +25,7 @@ class VideoRenderer;
 struct DeviceOrigin {
   CLSID category;
   std::u16string friendlyName;
+  std::u16string displayName;  // the moniker's: tells apart devices of one name
   CLSID classId{};  // the class the device's property bag names; GetClassID reports it
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 
 #include "platform/com/classtable.h"
 #include "platform/com/text.h"
@@ -51,9 +52,11 @@ HRESULT FromLinkReturn(GstPadLinkReturn r) {
 FilterGraph::FilterGraph() : pipeline_(gst::Element::Ref(gst_pipeline_new(nullptr))) {
   bus_ = gst::Bus::Adopt(gst_pipeline_get_bus(GST_PIPELINE(pipeline_.get())));
   gst_bus_set_sync_handler(bus_.get(), &FilterGraph::OnBusMessage, this, nullptr);
+  deepNotify_ = g_signal_connect(pipeline_.get(), "deep-notify", G_CALLBACK(&FilterGraph::OnDeepNotify), this);
 }
 
 FilterGraph::~FilterGraph() {
+  g_signal_handler_disconnect(pipeline_.get(), deepNotify_);
   gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
   RemoveAll();
   gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
@@ -96,6 +99,12 @@ GstBusSyncReply FilterGraph::OnBusMessage(GstBus*, GstMessage* raw, gpointer sel
   }
   // Nobody pops this bus: the pipeline's own bookkeeping happens before messages get here.
   return GST_BUS_DROP;
+}
+
+void FilterGraph::OnDeepNotify(GstObject*, GstObject* object, GParamSpec* spec, gpointer self) {
+  // A setting a saved graph keeps changed on one of the elements (a property page, a caller);
+  // pads and what elements report about themselves do not count.
+  if (GST_IS_ELEMENT(object) && GraphArchive::KeepsProperty(spec)) static_cast<FilterGraph*>(self)->MarkDirty();
 }
 
 void FilterGraph::DumpPipeline(const char* reason) const {
@@ -170,18 +179,21 @@ Filter* FilterGraph::FindFilter(GstElement* element) const {
   return nullptr;
 }
 
-std::u16string FilterGraph::UniqueName(std::u16string_view wanted) const {
-  auto taken = [&](std::u16string_view name) {
-    return std::any_of(filters_.begin(), filters_.end(),
-                       [&](const ComPtr<Filter>& f) { return EqualsNoCase(f->NameInGraph(), name); });
-  };
-  if (!taken(wanted)) return std::u16string(wanted);
-  for (int n = 1; n <= 9999; ++n) {
+std::u16string FilterGraph::UniqueName(std::u16string_view wanted) {
+  const std::u16string folded = FoldCase(wanted);
+  if (!byName_.contains(folded)) return std::u16string(wanted);
+  // Suffixes below the hint were all taken when it was set; removing a filter drops the hints.
+  int& from = suffixFrom_[folded];
+  for (int n = std::max(from, 1); n <= 9999; ++n) {
     char suffix[8];
     std::snprintf(suffix, sizeof suffix, " %04d", n);
-    std::u16string candidate = std::u16string(wanted) + FromUtf8(suffix);
-    if (!taken(candidate)) return candidate;
+    const std::u16string tail = FromUtf8(suffix);
+    if (!byName_.contains(folded + tail)) {
+      from = n;
+      return std::u16string(wanted) + tail;
+    }
   }
+  from = 10000;
   return {};
 }
 
@@ -195,6 +207,7 @@ HRESULT FilterGraph::Add(Filter& filter, const char16_t* name) {
   gst_object_set_name(GST_OBJECT(element), ToUtf8(unique).c_str());
   if (!gst_bin_add(GST_BIN(pipeline_.get()), element)) return E_FAIL;
   filters_.push_back(ComPtr<Filter>(&filter));
+  byName_.emplace(FoldCase(unique), &filter);
   filter.JoinGraph(this, unique);
   MarkDirty();
   return unique == wanted ? S_OK : VFW_S_DUPLICATE_NAME;
@@ -208,10 +221,13 @@ HRESULT FilterGraph::AddFilter(IBaseFilter* pFilter, const char16_t* pName) {
 }
 
 HRESULT FilterGraph::Remove(Filter& filter) {
-  auto it = std::find_if(filters_.begin(), filters_.end(), [&](auto& f) { return f.get() == &filter; });
-  if (it == filters_.end()) return VFW_E_NOT_IN_GRAPH;
+  // From the end: emptying a graph removes its filters last first.
+  auto it = std::find_if(filters_.rbegin(), filters_.rend(), [&](auto& f) { return f.get() == &filter; });
+  if (it == filters_.rend()) return VFW_E_NOT_IN_GRAPH;
   ComPtr<Filter> keep = *it;  // the caller's reference may be the graph's own
-  filters_.erase(it);
+  filters_.erase(std::next(it).base());
+  byName_.erase(FoldCase(filter.NameInGraph()));
+  suffixFrom_.clear();
   gst_element_set_state(filter.Element(), GST_STATE_NULL);
   gst_bin_remove(GST_BIN(pipeline_.get()), filter.Element());  // unlinks its pads
   filter.LeaveGraph();
@@ -232,14 +248,11 @@ void FilterGraph::RemoveAll() {
 HRESULT FilterGraph::FindFilterByName(const char16_t* pName, IBaseFilter** ppFilter) {
   if (!pName || !ppFilter) return E_POINTER;
   *ppFilter = nullptr;
-  for (auto& filter : filters_) {
-    if (EqualsNoCase(filter->NameInGraph(), pName)) {
-      filter->AddRef();
-      *ppFilter = filter.get();
-      return S_OK;
-    }
-  }
-  return VFW_E_NOT_FOUND;
+  auto found = byName_.find(FoldCase(pName));
+  if (found == byName_.end()) return VFW_E_NOT_FOUND;
+  found->second->AddRef();
+  *ppFilter = found->second;
+  return S_OK;
 }
 
 HRESULT FilterGraph::LinkPins(Pin& out, Pin& in) {

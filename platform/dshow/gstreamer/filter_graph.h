@@ -5,7 +5,9 @@
 #pragma once
 #include <gst/gst.h>
 
+#include <atomic>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/com/comptr.h"
@@ -104,19 +106,25 @@ class FilterGraph final
   ~FilterGraph() override;
 
   HRESULT ChangeState(GstState target);
-  std::u16string UniqueName(std::u16string_view wanted) const;
+  std::u16string UniqueName(std::u16string_view wanted);
   Filter* FirstRenderer() const;
   HRESULT RendererVideoSize(VideoSize* size);
   HRESULT WindowRead(std::int32_t* out, std::int32_t (VideoWindow::*get)() const);
   VideoWindow* Window() const;
   void DumpPipeline(const char* reason) const;
   static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
+  static void OnDeepNotify(GstObject* pipeline, GstObject* object, GParamSpec* spec, gpointer self);
 
   gst::Element pipeline_;
   gst::Bus bus_;
   std::vector<ComPtr<Filter>> filters_;
+  // The filters by their names as compared (folded), and per wanted name the lowest suffix
+  // that may still be free; both make adding a filter cost the same in a large graph.
+  std::unordered_map<std::u16string, Filter*> byName_;
+  std::unordered_map<std::u16string, int> suffixFrom_;
+  gulong deepNotify_ = 0;
   HRESULT getStateFailure_ = S_OK;
-  bool dirty_ = false;
+  std::atomic<bool> dirty_ = false;  // set from any thread a property changes on
 };
 
 }  // namespace tessoma::dshow

@@ -2,8 +2,10 @@
 
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/com/text.h"
@@ -21,7 +23,6 @@ namespace tessoma::dshow {
 namespace {
 
 constexpr char kMagic[12] = {'T', 'e', 's', 's', 'o', 'm', 'a', 'G', 'r', 'a', 'p', 'h'};
-constexpr std::uint32_t kMaxPayload = 64u << 20;
 
 std::string Escape(std::string_view field) {
   gst::String escaped = gst::String::Adopt(g_strescape(std::string(field).c_str(), nullptr));
@@ -54,6 +55,17 @@ std::vector<std::string> Split(std::string_view text, char separator) {
   }
 }
 
+}  // namespace
+
+bool GraphArchive::KeepsProperty(const GParamSpec* spec) {
+  const GParamFlags needed = static_cast<GParamFlags>(G_PARAM_READABLE | G_PARAM_WRITABLE);
+  return (spec->flags & needed) == needed && !(spec->flags & G_PARAM_CONSTRUCT_ONLY) &&
+         spec->owner_type != GST_TYPE_OBJECT && !G_TYPE_IS_OBJECT(spec->value_type) &&
+         G_TYPE_FUNDAMENTAL(spec->value_type) != G_TYPE_POINTER;
+}
+
+namespace {
+
 // The properties worth keeping: settable after construction, not at their default, and
 // writable as text (object references and pointers are not).
 void SaveProperties(std::string& out, std::size_t index, GstElement* element) {
@@ -61,11 +73,7 @@ void SaveProperties(std::string& out, std::size_t index, GstElement* element) {
   gst::ParamSpecArray specs = gst::ParamSpecArray::Adopt(g_object_class_list_properties(G_OBJECT_GET_CLASS(element), &count));
   for (guint i = 0; i < count; ++i) {
     GParamSpec* spec = specs.get()[i];
-    const GParamFlags needed = static_cast<GParamFlags>(G_PARAM_READABLE | G_PARAM_WRITABLE);
-    if ((spec->flags & needed) != needed || (spec->flags & G_PARAM_CONSTRUCT_ONLY) ||
-        spec->owner_type == GST_TYPE_OBJECT || G_TYPE_IS_OBJECT(spec->value_type) ||
-        G_TYPE_FUNDAMENTAL(spec->value_type) == G_TYPE_POINTER)
-      continue;
+    if (!GraphArchive::KeepsProperty(spec)) continue;
     gst::Value value(spec->value_type);
     g_object_get_property(G_OBJECT(element), spec->name, value.get());
     if (g_param_value_defaults(spec, value.get())) continue;
@@ -74,9 +82,16 @@ void SaveProperties(std::string& out, std::size_t index, GstElement* element) {
   }
 }
 
-void LoadProperty(GstElement* element, const std::string& name, const std::string& text) {
+void LoadProperty(GstElement* element, bool isDevice, const std::string& name, const std::string& text) {
   GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), name.c_str());
-  if (spec) {
+  if (spec && isDevice) {
+    // What the device's source set on a fresh element (which device it opens) stays: the
+    // device found may not be the one saved.
+    gst::Value current(spec->value_type);
+    g_object_get_property(G_OBJECT(element), spec->name, current.get());
+    if (!g_param_value_defaults(spec, current.get())) return;
+  }
+  if (spec && GraphArchive::KeepsProperty(spec)) {
     gst::Value value(spec->value_type);
     if (gst_value_deserialize_with_pspec(value.get(), text.c_str(), spec)) {
       g_object_set_property(G_OBJECT(element), spec->name, value.get());
@@ -97,6 +112,23 @@ HRESULT ReadAll(IStream& stream, void* data, std::size_t size) {
   std::uint32_t read = 0;
   HRESULT hr = stream.Read(data, static_cast<std::uint32_t>(size), &read);
   return FAILED(hr) ? hr : read == size ? S_OK : VFW_E_INVALID_FILE_FORMAT;
+}
+
+// The payload, read in pieces as it arrives: a declared length the stream does not hold
+// costs no more than what it does hold.
+HRESULT ReadPayload(IStream& stream, std::uint32_t size, std::string* payload) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  while (payload->size() < size) {
+    const std::size_t want = std::min<std::size_t>(kPiece, size - payload->size());
+    const std::size_t at = payload->size();
+    payload->resize(at + want);
+    std::uint32_t read = 0;
+    HRESULT hr = stream.Read(payload->data() + at, static_cast<std::uint32_t>(want), &read);
+    if (FAILED(hr)) return hr;
+    payload->resize(at + read);
+    if (read == 0) return VFW_E_INVALID_FILE_FORMAT;  // shorter than its header says
+  }
+  return S_OK;
 }
 
 void PutU32(std::uint8_t* out, std::uint32_t v) {
@@ -126,12 +158,17 @@ Pin* RequestPin(Filter& filter, const std::string& id) {
 HRESULT GraphArchive::Save(FilterGraph& graph, IStream& stream) {
   std::string payload;
   const auto& filters = graph.Filters();
+  if (filters.size() > kMaxFilters) return E_OUTOFMEMORY;
+  std::unordered_map<const Filter*, std::size_t> indexOf;
   for (std::size_t i = 0; i < filters.size(); ++i) {
     Filter& filter = *filters[i];
+    indexOf.emplace(&filter, i);
     std::string name = ToUtf8(filter.NameInGraph());
     if (const auto& origin = filter.Origin()) {
       AddLine(payload, {"device", std::to_string(i), name, StringFromGUIDUtf8(origin->category),
-                        ToUtf8(origin->friendlyName)});
+                        ToUtf8(origin->friendlyName), ToUtf8(origin->displayName)});
+      // What a user set on the camera's page is on the element inside the device's bin.
+      SaveProperties(payload, i, filter.PropertyElement().get());
       continue;
     }
     std::string factory = filter.FactoryName();
@@ -143,9 +180,9 @@ HRESULT GraphArchive::Save(FilterGraph& graph, IStream& stream) {
     for (Pin* pin : filters[i]->Pins()) {
       Pin* peer = pin->Direction() == PINDIR_OUTPUT ? pin->Peer() : nullptr;
       if (!peer) continue;
-      for (std::size_t j = 0; j < filters.size(); ++j)
-        if (filters[j].get() == &peer->Owner())
-          AddLine(payload, {"link", std::to_string(i), ToUtf8(pin->Id()), std::to_string(j), ToUtf8(peer->Id())});
+      auto j = indexOf.find(&peer->Owner());
+      if (j != indexOf.end())
+        AddLine(payload, {"link", std::to_string(i), ToUtf8(pin->Id()), std::to_string(j->second), ToUtf8(peer->Id())});
     }
   }
   if (payload.size() > kMaxPayload) return E_OUTOFMEMORY;
@@ -162,11 +199,12 @@ HRESULT GraphArchive::Load(FilterGraph& graph, IStream& stream) {
   HRESULT hr = ReadAll(stream, header, sizeof header);
   if (FAILED(hr)) return hr;
   if (std::memcmp(header, kMagic, sizeof kMagic) != 0) return VFW_E_INVALID_FILE_FORMAT;
-  if (GetU32(header + sizeof kMagic) != kVersion) return VFW_E_INVALID_FILE_VERSION;
+  const std::uint32_t version = GetU32(header + sizeof kMagic);
+  if (version < kOldestVersion || version > kVersion) return VFW_E_INVALID_FILE_VERSION;
   const std::uint32_t size = GetU32(header + sizeof kMagic + 4);
   if (size > kMaxPayload) return VFW_E_INVALID_FILE_FORMAT;
-  std::string payload(size, '\0');
-  if (FAILED(hr = ReadAll(stream, payload.data(), size))) return hr;
+  std::string payload;
+  if (FAILED(hr = ReadPayload(stream, size, &payload))) return hr;
 
   std::vector<Filter*> filters;
   for (const std::string& line : Split(payload, '\n')) {
@@ -175,8 +213,10 @@ HRESULT GraphArchive::Load(FilterGraph& graph, IStream& stream) {
     for (auto& field : f) field = Unescape(field);
     const std::string& kind = f[0];
     std::size_t a = 0, b = 0;
-    if ((kind == "element" && f.size() == 4) || (kind == "device" && f.size() == 5)) {
+    // Version 1 saved a device by its friendly name only.
+    if ((kind == "element" && f.size() == 4) || (kind == "device" && (f.size() == 5 || f.size() == 6))) {
       if (!ParseIndex(f[1], filters.size() + 1, &a) || a != filters.size()) return VFW_E_INVALID_FILE_FORMAT;
+      if (filters.size() == kMaxFilters) return E_OUTOFMEMORY;
       ComPtr<Filter> filter;
       if (kind == "element") {
         filter = Filter::FromFactoryName(f[3].c_str());
@@ -185,14 +225,17 @@ HRESULT GraphArchive::Load(FilterGraph& graph, IStream& stream) {
         GUID category;
         std::u16string text = FromUtf8(f[3]);
         if (FAILED(CLSIDFromString(text.c_str(), &category))) return VFW_E_INVALID_FILE_FORMAT;
-        if (FAILED(hr = DeviceCatalog::CreateFilter({category, FromUtf8(f[4])}, &filter))) return hr;
+        DeviceOrigin origin{category, FromUtf8(f[4]), f.size() == 6 ? FromUtf8(f[5]) : std::u16string()};
+        if (FAILED(hr = DeviceCatalog::CreateFilter(origin, &filter))) return hr;
       }
       std::u16string name = FromUtf8(f[2]);
       if (FAILED(hr = graph.Add(*filter, name.c_str()))) return hr;
       filters.push_back(filter.get());
     } else if (kind == "property" && f.size() == 4) {
       if (!ParseIndex(f[1], filters.size(), &a)) return VFW_E_INVALID_FILE_FORMAT;
-      LoadProperty(filters[a]->Element(), f[2], f[3]);
+      Filter& filter = *filters[a];
+      const bool isDevice = filter.Origin().has_value();
+      LoadProperty(isDevice ? filter.PropertyElement().get() : filter.Element(), isDevice, f[2], f[3]);
     } else if (kind == "link" && f.size() == 5) {
       if (!ParseIndex(f[1], filters.size(), &a) || !ParseIndex(f[3], filters.size(), &b))
         return VFW_E_INVALID_FILE_FORMAT;

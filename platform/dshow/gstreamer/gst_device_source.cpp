@@ -66,7 +66,8 @@ HRESULT GstDeviceSource::CreateFilter(ComPtr<Filter>* filter) const {
   gst_bin_add(GST_BIN(bin.get()), element.get());
   GstPad* ghost = gst_ghost_pad_new(isSource ? kCapturePinName : kAudioRendererPinName, target.get());
   gst_element_add_pad(bin.get(), ghost);
-  *filter = Filter::Create(std::move(bin), FriendlyName(), DeviceOrigin{Category(), FriendlyName(), classId});
+  *filter = Filter::Create(std::move(bin), FriendlyName(),
+                           DeviceOrigin{Category(), FriendlyName(), DisplayName(), classId});
   return *filter ? S_OK : E_FAIL;
 }
 

@@ -25,7 +25,7 @@ int ToCoordinate(int v) {
 int ToExtent(int v) { return std::clamp(v, 1, int{std::numeric_limits<std::int16_t>::max()}); }
 
 bool HasExtension(xcb_connection_t* c, const char* name) {
-  xcb::Reply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
+  auto reply = xcb::Reply<xcb_query_extension_reply_t>::Adopt(xcb_query_extension_reply(
       c, xcb_query_extension(c, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
   return reply && reply->present;
 }
@@ -38,7 +38,7 @@ std::unique_ptr<NativeVideoWindow> NativeVideoWindow::Create() {
   (void)threads;
 
   int screenNumber = 0;
-  xcb::Connection connection(xcb_connect(nullptr, &screenNumber));
+  auto connection = xcb::Connection::Adopt(xcb_connect(nullptr, &screenNumber));
   if (xcb_connection_has_error(connection.get())) return nullptr;
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
   for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
@@ -49,7 +49,7 @@ std::unique_ptr<NativeVideoWindow> NativeVideoWindow::Create() {
   const xcb_window_t id = xcb_generate_id(c);
   // Black shows until the first frame, and where a frame does not reach.
   const std::uint32_t values[] = {screen.black_pixel};
-  xcb::ErrorReply error(xcb_request_check(
+  auto error = xcb::ErrorReply::Adopt(xcb_request_check(
       c, xcb_create_window_checked(c, XCB_COPY_FROM_PARENT, id, screen.root, 0, 0, 1, 1, 0,
                                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual, XCB_CW_BACK_PIXEL, values)));
   if (error) {
@@ -57,7 +57,7 @@ std::unique_ptr<NativeVideoWindow> NativeVideoWindow::Create() {
         error->error_code);
     return nullptr;
   }
-  xcb::Window window(c, id);
+  auto window = xcb::Window::Adopt({c, id});
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                       static_cast<std::uint32_t>(std::strlen(kTitle)), kTitle);
   xcb_flush(c);
@@ -78,41 +78,38 @@ NativeVideoWindow::~NativeVideoWindow() {
   Sync();
 }
 
-NativeVideoWindow::Wakeup::Wakeup() : fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-NativeVideoWindow::Wakeup::~Wakeup() {
-  if (fd >= 0) close(fd);
-}
+NativeVideoWindow::Wakeup::Wakeup() : fd(UniqueFd::Adopt(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))) {}
 void NativeVideoWindow::Wakeup::Signal() const {
   const std::uint64_t one = 1;
-  if (fd >= 0) (void)!write(fd, &one, sizeof one);
+  if (fd) (void)!write(fd.get(), &one, sizeof one);
 }
 
 void NativeVideoWindow::WatchExposure(std::function<void()> exposed) {
   std::lock_guard guard(lock_);
-  if (watcher_.joinable() || wakeup_.fd < 0) return;
+  if (watcher_.joinable() || !wakeup_.fd) return;
   exposed_ = std::move(exposed);
   const std::uint32_t mask[] = {XCB_EVENT_MASK_EXPOSURE};
-  xcb_change_window_attributes(connection_.get(), window_.id(), XCB_CW_EVENT_MASK, mask);
+  xcb_change_window_attributes(connection_.get(), window_.get().id, XCB_CW_EVENT_MASK, mask);
   xcb_flush(connection_.get());
   watcher_ = std::thread([this] { Watch(); });
 }
 
 void NativeVideoWindow::Watch() {
   xcb_connection_t* c = connection_.get();
-  pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {wakeup_.fd, POLLIN, 0}};
+  pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {wakeup_.fd.get(), POLLIN, 0}};
   while (!stopping_ && !xcb_connection_has_error(c)) {
     bool expose = false;
     // Errors of unchecked requests (a window gone with its parent) come this way too.
-    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-      if ((event->response_type & 0x7F) == XCB_EXPOSE && reinterpret_cast<xcb_expose_event_t*>(event)->count == 0)
+    while (auto event = xcb::Event::Adopt(xcb_poll_for_event(c))) {
+      if ((event->response_type & 0x7F) == XCB_EXPOSE &&
+          reinterpret_cast<const xcb_expose_event_t*>(event.get())->count == 0)
         expose = true;
-      std::free(event);
     }
     if (expose) exposed_();
     if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
     if (fds[1].revents & POLLIN) {
       std::uint64_t count = 0;
-      (void)!read(wakeup_.fd, &count, sizeof count);
+      (void)!read(wakeup_.fd.get(), &count, sizeof count);
     }
   }
 }
@@ -124,7 +121,7 @@ bool NativeVideoWindow::HasDirectRendering() const {
 void NativeVideoWindow::Sync() {
   xcb_connection_t* c = connection_.get();
   // A round trip: every request before it has been carried out.
-  xcb::Reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  (void)xcb::Reply<xcb_get_input_focus_reply_t>::Adopt(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   if (watcher_.joinable()) {
     // Events the reply brought along are queued where the watcher's poll does not see them.
     wakeup_.Signal();
@@ -132,13 +129,13 @@ void NativeVideoWindow::Sync() {
   }
   // Errors of unchecked requests (a window gone with its parent) arrive as events; nobody
   // wants them.
-  while (xcb_generic_event_t* event = xcb_poll_for_event(c)) std::free(event);
+  while (xcb::Event::Adopt(xcb_poll_for_event(c))) {}
 }
 
 NativeVideoWindow::Change NativeVideoWindow::Place(const Placement& p) {
   std::lock_guard guard(lock_);
   xcb_connection_t* c = connection_.get();
-  const xcb_window_t id = window_.id();
+  const xcb_window_t id = window_.get().id;
   Change change;
   bool sent = false;
   const int x = ToCoordinate(p.left), y = ToCoordinate(p.top);
@@ -149,7 +146,7 @@ NativeVideoWindow::Change NativeVideoWindow::Place(const Placement& p) {
     const bool isId = p.owner >= 0 && p.owner <= std::numeric_limits<std::uint32_t>::max();
     const xcb_window_t parent = p.owner == 0 ? root_ : static_cast<xcb_window_t>(p.owner);
     xcb::ErrorReply error;
-    if (isId) error.reset(xcb_request_check(c, xcb_reparent_window_checked(c, id, parent, static_cast<std::int16_t>(x),
+    if (isId) error = xcb::ErrorReply::Adopt(xcb_request_check(c, xcb_reparent_window_checked(c, id, parent, static_cast<std::int16_t>(x),
                                                                         static_cast<std::int16_t>(y))));
     if (!isId || error) {
       Log(LogLevel::kWarning, "the video window cannot go into window 0x%llx (%s); it stays where it was",

@@ -13,6 +13,7 @@
 
 #include "platform/dshow/gstreamer/video_size.h"
 #include "platform/dshow/gstreamer/xcb_handle.h"
+#include "platform/handle/posix.h"
 #include "platform/dshow/interfaces.h"
 
 namespace tessoma::dshow {
@@ -38,7 +39,7 @@ class NativeVideoWindow final {
   NativeVideoWindow(const NativeVideoWindow&) = delete;
   NativeVideoWindow& operator=(const NativeVideoWindow&) = delete;
 
-  std::uint32_t Id() const { return window_.id(); }
+  std::uint32_t Id() const { return window_.get().id; }
   // Whether the X server renders through a GPU driver (it offers DRI3 or DRI2), so a GL sink
   // runs on the GPU rather than on a software rasterizer.
   bool HasDirectRendering() const;
@@ -56,11 +57,8 @@ class NativeVideoWindow final {
  private:
   // An eventfd that wakes the watcher; closed with the handle.
   struct Wakeup {
-    int fd = -1;
+    UniqueFd fd;
     Wakeup();
-    ~Wakeup();
-    Wakeup(const Wakeup&) = delete;
-    Wakeup& operator=(const Wakeup&) = delete;
     void Signal() const;
   };
 

@@ -7,7 +7,7 @@
 
 #include "platform/com/bstr.h"
 #include "platform/com/comptr.h"
-#include "platform/ole/property_frame.h"
+#include "platform/ole/specify_property_pages.h"
 
 namespace tessoma::dshow {
 

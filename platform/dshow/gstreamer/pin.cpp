@@ -10,9 +10,15 @@
 
 namespace tessoma::dshow {
 
+gst::PadTemplate BorrowTemplate(GstPadTemplate* templ) {
+  // A class's templates may still be floating (some elements add them unsunk); a sinking
+  // reference would take the class's own, and releasing it would free the template.
+  return gst::PadTemplate::Adopt(GST_PAD_TEMPLATE(gst_object_ref(templ)));
+}
+
 Pin::Pin(Filter& owner, gst::Pad pad) : owner_(owner), pad_(std::move(pad)) {
   if (GST_PAD_PAD_TEMPLATE(pad_.get()) && GST_PAD_TEMPLATE_PRESENCE(GST_PAD_PAD_TEMPLATE(pad_.get())) == GST_PAD_REQUEST)
-    template_ = gst::PadTemplate::Ref(GST_PAD_PAD_TEMPLATE(pad_.get()));
+    template_ = BorrowTemplate(GST_PAD_PAD_TEMPLATE(pad_.get()));
   padName_ = GST_OBJECT_NAME(pad_.get());
 }
 

@@ -16,6 +16,9 @@ namespace tessoma::dshow {
 
 class Filter;
 
+// A reference of our own to a template an element class or a pad holds.
+gst::PadTemplate BorrowTemplate(GstPadTemplate* templ);
+
 class Pin final : public IPin, public ISpecifyPropertyPages {
  public:
   // Answers only inside the service: the Pin behind an IPin of ours.

@@ -148,11 +148,10 @@ std::uint64_t VideoRenderer::FramesDrawn() const {
   if (GST_IS_BASE_SINK(windowSink_.get())) {
     counter = windowSink_;
   } else if (GST_IS_BIN(windowSink_.get())) {
-    GstIterator* it = gst_bin_iterate_sinks(GST_BIN(windowSink_.get()));
+    gst::Iterator it = gst::Iterator::Adopt(gst_bin_iterate_sinks(GST_BIN(windowSink_.get())));
     GValue item = G_VALUE_INIT;
-    if (gst_iterator_next(it, &item) == GST_ITERATOR_OK) counter = gst::Element::Ref(GST_ELEMENT(g_value_get_object(&item)));
+    if (gst_iterator_next(it.get(), &item) == GST_ITERATOR_OK) counter = gst::Element::Ref(GST_ELEMENT(g_value_get_object(&item)));
     g_value_unset(&item);
-    gst_iterator_free(it);
   }
   if (!counter || !GST_IS_BASE_SINK(counter.get())) return 0;
   GstStructure* raw = nullptr;
@@ -247,6 +246,11 @@ std::optional<VideoSize> VideoRenderer::WaitForNegotiatedSize(std::chrono::milli
   std::unique_lock guard(lock_);
   sizeKnown_.wait_for(guard, timeout, [&] { return size_.has_value(); });
   return size_;
+}
+
+gst::Sample VideoRenderer::LatestSample() const {
+  std::lock_guard guard(lock_);
+  return latest_;
 }
 
 std::optional<VideoSize> VideoRenderer::DecoderInputSize() const {

@@ -59,6 +59,10 @@ class VideoRenderer final {
   std::uint64_t WaitForFrame(std::uint64_t after, std::chrono::milliseconds timeout) const;
   // Keeps the first frame numbered `number` or above and no later one; 0: every new frame.
   void HoldFrame(std::uint64_t number);
+  // The latest frame as it came, in the source's own format; null before the first.
+  gst::Sample LatestSample() const;
+  // What turns frames of other formats into the DIB's rows, for floors that do the same work.
+  DibRows& Converter() const { return dibRows_; }
 
   VideoWindow& Window() { return window_; }
 

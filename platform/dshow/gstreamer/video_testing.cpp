@@ -1,6 +1,7 @@
 #include "platform/dshow/video_testing.h"
 
 #include "platform/dshow/gstreamer/filter_graph.h"
+#include "platform/dshow/gstreamer/renderer_testing.h"
 #include "platform/dshow/gstreamer/video_output.h"
 #include "platform/dshow/gstreamer/video_renderer.h"
 
@@ -12,6 +13,8 @@ dshow::VideoRenderer* RendererOf(IUnknown* graph) {
   return g ? g->Renderer() : nullptr;
 }
 }  // namespace
+
+dshow::VideoRenderer* RendererForTesting(IUnknown* graph) { return RendererOf(graph); }
 
 std::uint32_t VideoWindowIdForTesting(IUnknown* graph) {
   dshow::VideoRenderer* renderer = RendererOf(graph);

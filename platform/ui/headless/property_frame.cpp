@@ -1,5 +1,5 @@
 // The property frame for programs without windows: there is no frame to show the pages in.
-#include "platform/ole/property_frame.h"
+#include "platform/ui/property_frame.h"
 
 namespace tessoma {
 

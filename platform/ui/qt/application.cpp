@@ -11,6 +11,7 @@
 
 #include "platform/com/error.h"
 #include "platform/com/text.h"
+#include "platform/handle/posix.h"
 #include "platform/ui/qt/internal.h"
 #include "platform/ui/qt/program_folder.h"
 #include "platform/ui/testing.h"
@@ -100,10 +101,8 @@ std::u16string AppObject::Path() const {
   const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
   if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) {
     qCWarning(lcUi) << "cannot read the program's path; using the current folder";
-    char* cwd = ::getcwd(nullptr, 0);
-    std::u16string result = cwd ? FromUtf8(cwd) : u"/";
-    std::free(cwd);
-    return result;
+    auto cwd = UniqueMalloc<char>::Adopt(::getcwd(nullptr, 0));
+    return cwd ? FromUtf8(cwd.get()) : u"/";
   }
   buffer.resize(static_cast<std::size_t>(n));
   return FolderOfProgramFile(FromUtf8(buffer));

@@ -1,7 +1,7 @@
 // OleCreatePropertyFrame over the UI service: the pages are made and given their objects
 // here, then shown in the frame's window or handed to a test's handler. The declaration is
 // the OLE room's; the definition lives here so that OLE does not depend on the toolkit.
-#include "platform/ole/property_frame.h"
+#include "platform/ui/property_frame.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "counting_object.h"
+#include "tests/support/RaisedNumber.h"
 
 namespace tessoma {
 namespace {
@@ -64,6 +65,18 @@ TEST(ComPtrTest, PutReleasesTheOldObjectAndAsQueriesTheInterface) {
   EXPECT_EQ(destroyed, 1);
   p = nullptr;
   EXPECT_EQ(destroyed, 2);
+}
+
+TEST(ComPtrTest, QueryAnswersTheInterfaceOrRaisesTheFailure) {
+  int destroyed = 0;
+  auto p = ComPtr<ICounted>::Adopt(new CountingObject(&destroyed));
+  ComPtr<IUnknown> unk = p.Query<IUnknown>();
+  EXPECT_TRUE(SameObject(unk.get(), p.get()));
+  EXPECT_EQ(RaisedNumber([&] { (void)unk.Query<IOther>(); }), E_NOINTERFACE);
+  EXPECT_EQ(RaisedNumber([] { (void)ComPtr<IUnknown>().Query<ICounted>(); }), E_POINTER);
+  unk = nullptr;
+  p = nullptr;
+  EXPECT_EQ(destroyed, 1);  // the failed queries kept no reference
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <gst/gst.h>
+
 #include "tests/platform/dshow/dshow_fixture.h"
 
 namespace tessoma::testing {
@@ -375,6 +377,38 @@ TEST_F(dshowGraph, OneObjectAnswersEveryViewOfTheGraph) {
   HRESULT hr = S_OK;
   EXPECT_FALSE(graph.As<IPropertyBag>(&hr));
   EXPECT_EQ(hr, E_NOINTERFACE);
+}
+
+TEST_F(dshowGraph, FreeRequestPinsLeaveTheClassesTemplatesAsTheyWere) {
+  // The WebM muxer's class holds some of its request templates floating; a filter listing its
+  // free pins and going away must neither take nor drop the class's own reference.
+  ComPtr<IMediaControl> probe = NewGraph();
+  ASSERT_TRUE(AddFactory(probe.get(), u"webmmux"));
+  probe = nullptr;
+  const GType type = g_type_from_name("GstWebMMux");
+  ASSERT_NE(type, G_TYPE_INVALID);
+  auto* klass = static_cast<GstElementClass*>(g_type_class_ref(type));
+  struct Seen {
+    GstPadTemplate* templ;
+    int refs;
+    bool floating;
+  };
+  std::vector<Seen> before;
+  for (GList* l = gst_element_class_get_pad_template_list(klass); l; l = l->next) {
+    auto* templ = GST_PAD_TEMPLATE(l->data);
+    before.push_back({templ, GST_OBJECT_REFCOUNT_VALUE(templ), g_object_is_floating(templ) != FALSE});
+  }
+  for (int round = 0; round < 3; ++round) {
+    ComPtr<IMediaControl> graph = NewGraph();
+    auto muxer = AddFactory(graph.get(), u"webmmux");
+    ASSERT_TRUE(muxer);
+    EXPECT_FALSE(Pins(muxer.get()).empty());
+  }
+  for (const Seen& s : before) {
+    EXPECT_EQ(GST_OBJECT_REFCOUNT_VALUE(s.templ), s.refs) << GST_PAD_TEMPLATE_NAME_TEMPLATE(s.templ);
+    EXPECT_EQ(g_object_is_floating(s.templ) != FALSE, s.floating) << GST_PAD_TEMPLATE_NAME_TEMPLATE(s.templ);
+  }
+  g_type_class_unref(klass);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 // Saving a graph into a stream and loading it into a fresh graph manager.
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cstring>
+#include <functional>
 
 #include "tests/platform/dshow/dshow_fixture.h"
 
@@ -43,6 +47,15 @@ class dshowPersist : public DshowTest {
 
   ComPtr<IStream> stream_;
 };
+
+// A graph stream of this version holding the payload's lines.
+std::vector<std::uint8_t> GraphStream(const std::string& payload, std::uint32_t version = 2) {
+  std::string bytes = "TessomaGraph";
+  for (std::uint32_t v : {version, static_cast<std::uint32_t>(payload.size())})
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> (8 * i));
+  bytes += payload;
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
 
 TEST_F(dshowPersist, RoundTripRebuildsFiltersNamesSettingsAndLinks) {
   ScopedDevicesForTesting devices(CLSID_VideoInputDeviceCategory, {{.name = u"Cam"}});
@@ -124,8 +137,18 @@ TEST_F(dshowPersist, StreamsThatAreNotGraphsAreRefused) {
   wrongMagic[0] = 'X';
   cases.push_back({"magic", wrongMagic, VFW_E_INVALID_FILE_FORMAT});
   auto newer = bytes;
-  newer[12] = 2;
-  cases.push_back({"version", newer, VFW_E_INVALID_FILE_VERSION});
+  newer[12] = 3;
+  cases.push_back({"newer version", newer, VFW_E_INVALID_FILE_VERSION});
+  auto none = bytes;
+  none[12] = 0;
+  cases.push_back({"version 0", none, VFW_E_INVALID_FILE_VERSION});
+  // A length within the limit that the stream does not hold; and one past the limit.
+  auto claims = bytes;
+  claims[16] = 0, claims[17] = 0, claims[18] = 0, claims[19] = 0x04;  // 64 MiB
+  cases.push_back({"declares 64 MiB", claims, VFW_E_INVALID_FILE_FORMAT});
+  auto tooMuch = claims;
+  tooMuch[16] = 1;
+  cases.push_back({"past the limit", tooMuch, VFW_E_INVALID_FILE_FORMAT});
   cases.push_back({"truncated", std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 3), VFW_E_INVALID_FILE_FORMAT});
   std::string junk = "TessomaGraph";
   junk += std::string("\x01\0\0\0\x06\0\0\0", 8) + "bogus\n";
@@ -152,6 +175,129 @@ TEST_F(dshowPersist, DeviceThatIsGoneFailsTheLoad) {
   ComPtr<IMediaControl> graph = NewGraph();
   EXPECT_EQ(LoadInto(graph.get(), stream_.get()), VFW_E_NOT_FOUND);
   EXPECT_TRUE(FilterNames(graph.get()).empty());
+}
+
+TEST_F(dshowPersist, OfTwoCamerasOfOneNameTheSavedOneComesBack) {
+  // Told apart by their pins: the second one has a still pin too.
+  ScopedDevicesForTesting devices(CLSID_VideoInputDeviceCategory,
+                                  {{.name = u"Twin"}, {.name = u"Twin", .outputPins = {u"Capture", u"Still"}}});
+  for (std::size_t index : {1u, 0u}) {
+    ComPtr<IMediaControl> graph = NewGraph();
+    ASSERT_EQ(Pins(AddCamera(graph.get(), index).get()).size(), index + 1);
+    ComPtr<IStream> s = MakeStream();
+    ASSERT_EQ(graph.As<IPersistStream>()->Save(s.get(), OATRUE), S_OK);
+    ComPtr<IMediaControl> loaded = NewGraph();
+    ASSERT_EQ(LoadInto(loaded.get(), s.get()), S_OK);
+    ASSERT_EQ(FilterNames(loaded.get()), std::vector<std::u16string>{u"Twin"});
+    EXPECT_EQ(Pins(Filters(loaded.get())[0].get()).size(), index + 1) << "saved camera " << index;
+  }
+}
+
+TEST_F(dshowPersist, OlderFilesAndMovedDevicesFindTheFirstCameraOfTheName) {
+  ScopedDevicesForTesting devices(CLSID_VideoInputDeviceCategory,
+                                  {{.name = u"Other"}, {.name = u"Twin", .outputPins = {u"Capture", u"Still"}},
+                                   {.name = u"Twin"}});
+  const std::string category = "{860BB310-5D01-11D0-BD3B-00A0C911CE86}";
+  struct Case {
+    const char* what;
+    std::uint32_t version;
+    std::string line;
+  } cases[] = {
+      {"version 1, no display name", 1, "device\t0\tTwin\t" + category + "\tTwin\n"},
+      {"a display name no device has", 2, "device\t0\tTwin\t" + category + "\tTwin\t@device:gone\n"},
+  };
+  for (const Case& c : cases) {
+    ComPtr<IStream> s = MakeStream();
+    auto bytes = GraphStream(c.line, c.version);
+    ASSERT_EQ(s->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()), nullptr), S_OK);
+    ComPtr<IMediaControl> graph = NewGraph();
+    ASSERT_EQ(LoadInto(graph.get(), s.get()), S_OK) << c.what;
+    ASSERT_EQ(FilterNames(graph.get()), std::vector<std::u16string>{u"Twin"}) << c.what;
+    EXPECT_EQ(Pins(Filters(graph.get())[0].get()).size(), 2u) << c.what;
+  }
+}
+
+TEST_F(dshowPersist, AStreamClaimingMoreThanItHoldsCostsWhatItHolds) {
+  ComPtr<IStream> s = MakeStream();
+  auto bytes = GraphStream("element\t0\tA\tidentity\n");
+  bytes[16] = 0, bytes[17] = 0, bytes[18] = 0, bytes[19] = 0x04;  // declares 64 MiB
+  ASSERT_EQ(s->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()), nullptr), S_OK);
+  rusage before{}, after{};
+  ASSERT_EQ(getrusage(RUSAGE_SELF, &before), 0);
+  ComPtr<IMediaControl> graph = NewGraph();
+  EXPECT_EQ(LoadInto(graph.get(), s.get()), VFW_E_INVALID_FILE_FORMAT);
+  ASSERT_EQ(getrusage(RUSAGE_SELF, &after), 0);
+  // The peak resident size (in KiB) did not take the declared length.
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 16 * 1024);
+}
+
+TEST_F(dshowPersist, TenThousandFiltersOfOneNameLoadWithTheirSuffixes) {
+  std::string payload;
+  constexpr int kCount = 10000;
+  for (int i = 0; i < kCount; ++i) payload += "element\t" + std::to_string(i) + "\tSame\tidentity\n";
+  ComPtr<IStream> s = MakeStream();
+  auto bytes = GraphStream(payload);
+  ASSERT_EQ(s->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()), nullptr), S_OK);
+  ComPtr<IMediaControl> graph = NewGraph();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(LoadInto(graph.get(), s.get()), S_OK);
+  const auto took = std::chrono::steady_clock::now() - start;
+  RecordProperty("load_ms", std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  std::vector<std::u16string> names = FilterNames(graph.get());
+  ASSERT_EQ(names.size(), static_cast<std::size_t>(kCount));
+  EXPECT_EQ(names[0], u"Same");
+  EXPECT_EQ(names[1], u"Same 0001");
+  EXPECT_EQ(names[kCount - 1], u"Same 9999");
+  // Names compare without case, so a name differing in case takes a suffix too.
+  ComPtr<IBaseFilter> extra;
+  ASSERT_EQ(CoCreateInstance(FilterClassIdForFactory(u"identity"), nullptr, CLSCTX_INPROC_SERVER, IBaseFilter::kIID,
+                             extra.put_void()),
+            S_OK);
+  EXPECT_EQ(graph.As<IGraphBuilder>()->AddFilter(extra.get(), u"sAME"), VFW_E_DUPLICATE_NAME);
+}
+
+TEST_F(dshowPersist, EveryChangeOfFiltersLinksOrSettingsMakesTheGraphDirty) {
+  auto add = [](IMediaControl* g, const char16_t* factory, const char16_t* name) {
+    ComPtr<IBaseFilter> f;
+    ASSERT_EQ(CoCreateInstance(FilterClassIdForFactory(factory), nullptr, CLSCTX_INPROC_SERVER, IBaseFilter::kIID,
+                               f.put_void()),
+              S_OK);
+    ASSERT_EQ(ComPtr<IMediaControl>(g).As<IGraphBuilder>()->AddFilter(f.get(), name), S_OK);
+  };
+  auto output = [](IMediaControl* g) { return PinNamed(FilterNamed(g, u"Source").get(), u"Output"); };
+  auto input = [](IMediaControl* g) { return ComPtr<IUnknown>(PinNamed(FilterNamed(g, u"Sink").get(), u"Input")); };
+  struct Change {
+    const char* what;
+    bool linked;  // the graph saved has its two filters linked
+    std::function<void(IMediaControl*)> make;
+  } changes[] = {
+      {"add", true, [&](IMediaControl* g) { add(g, u"queue", u"Queue"); }},
+      {"remove", true,
+       [](IMediaControl* g) {
+         ComPtr<IBaseFilter> f;
+         auto builder = ComPtr<IMediaControl>(g).As<IGraphBuilder>();
+         ASSERT_EQ(builder->FindFilterByName(u"Sink", f.put()), S_OK);
+         ASSERT_EQ(builder->RemoveFilter(f.get()), S_OK);
+       }},
+      {"link", false, [&](IMediaControl* g) { ASSERT_EQ(output(g)->ConnectDirect(input(g).get()), S_OK); }},
+      {"unlink", true, [&](IMediaControl* g) { ASSERT_EQ(output(g)->Disconnect(), S_OK); }},
+      {"file name", true,
+       [](IMediaControl* g) {
+         Bstr path(u"/tmp/elsewhere.avi");
+         ASSERT_EQ(FilterNamed(g, u"Source")->put_Filename(path.get()), S_OK);
+       }},
+  };
+  for (const Change& c : changes) {
+    ComPtr<IMediaControl> graph = NewGraph();
+    add(graph.get(), u"filesrc", u"Source");
+    add(graph.get(), u"fakesink", u"Sink");
+    if (c.linked) ASSERT_EQ(output(graph.get())->ConnectDirect(input(graph.get()).get()), S_OK);
+    ComPtr<IStream> s = MakeStream();
+    ASSERT_EQ(graph.As<IPersistStream>()->Save(s.get(), OATRUE), S_OK);
+    ASSERT_EQ(graph.As<IPersistStream>()->IsDirty(), S_FALSE) << c.what;
+    c.make(graph.get());
+    EXPECT_EQ(graph.As<IPersistStream>()->IsDirty(), S_OK) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A filter's and a pin's pages in the UI service's property frame, as the camera shows them:
 // the pages GetPages names, made by the frame, edited through the frame's test seam.
-#include "platform/ole/property_frame.h"
+#include "platform/ui/property_frame.h"
 #include "platform/ui/testing.h"
 #include "tests/platform/dshow/dshow_fixture.h"
 

@@ -338,5 +338,45 @@ TEST_F(dshowPropertyPages, PagesTakeOnlyTheFiltersOrPinsOfThisService) {
   EXPECT_EQ(filter->Release(), before);
 }
 
+TEST_F(dshowPropertyPages, AnEditAppliedOnAPageMakesTheGraphDirty) {
+  ComPtr<IMediaControl> graph = NewGraph();
+  ComPtr<IFilterInfo> sink = AddFactory(graph.get(), u"filesink");
+  ComPtr<IStream> stream;
+  ASSERT_EQ(CreateStreamOnMemory(stream.put()), S_OK);
+  ASSERT_EQ(graph.As<IPersistStream>()->Save(stream.get(), OATRUE), S_OK);
+  ASSERT_EQ(graph.As<IPersistStream>()->IsDirty(), S_FALSE);
+  ComPtr<IPropertyPage> page = Page(CLSID_ElementPropertyPage, RawFilter(sink.get()).get());
+  ASSERT_EQ(page->SetValue(IndexOf(page.get(), u"buffer-size"), u"1024"), S_OK);
+  EXPECT_EQ(graph.As<IPersistStream>()->IsDirty(), S_FALSE);  // not applied yet
+  EXPECT_EQ(Apply(page.get(), S_OK), u"");
+  EXPECT_EQ(graph.As<IPersistStream>()->IsDirty(), S_OK);
+}
+
+TEST_F(dshowPropertyPages, ACamerasSettingsFromItsPageSurviveASavedGraph) {
+  auto monikers = Monikers(CLSID_VideoInputDeviceCategory);
+  auto vcam = std::find_if(monikers.begin(), monikers.end(), [](const ComPtr<IMoniker>& m) {
+    return FriendlyName(m.get()) == u"Tessoma Virtual Camera";
+  });
+  ASSERT_NE(vcam, monikers.end()) << "the virtual camera is not on GST_PLUGIN_PATH";
+  ComPtr<IMediaControl> graph = NewGraph();
+  ComPtr<IFilterInfo> camera = AddCamera(graph.get(), static_cast<std::size_t>(vcam - monikers.begin()));
+  ASSERT_TRUE(camera);
+  ComPtr<IPropertyPage> page = Page(CLSID_ElementPropertyPage, RawFilter(camera.get()).get());
+  ASSERT_EQ(page->SetValue(IndexOf(page.get(), u"num-buffers"), u"300"), S_OK);
+  EXPECT_EQ(Apply(page.get(), S_OK), u"");
+
+  ComPtr<IStream> stream;
+  ASSERT_EQ(CreateStreamOnMemory(stream.put()), S_OK);
+  ASSERT_EQ(graph.As<IPersistStream>()->Save(stream.get(), OATRUE), S_OK);
+  ASSERT_EQ(stream->Seek(0, STREAM_SEEK_SET, nullptr), S_OK);
+  ComPtr<IMediaControl> loaded = NewGraph();
+  ASSERT_EQ(loaded.As<IPersistStream>()->Load(stream.get()), S_OK);
+  auto filters = Filters(loaded.get());
+  ASSERT_EQ(filters.size(), 1u);
+  ComPtr<IPropertyPage> fresh = Page(CLSID_ElementPropertyPage, RawFilter(filters[0].get()).get());
+  EXPECT_EQ(RowNamed(fresh.get(), u"num-buffers").Value, u"300");
+  EXPECT_EQ(RowNamed(fresh.get(), u"device-name").Value, u"Tessoma Virtual Camera");
+}
+
 }  // namespace
 }  // namespace tessoma::testing

@@ -113,7 +113,7 @@ class XDisplay {
     // A virtual display resets when its last client leaves, as the previous test's did, and
     // refuses connections for that moment.
     for (int attempt = 0; attempt < 20 && std::getenv("DISPLAY"); ++attempt) {
-      connection_.reset(xcb_connect(nullptr, nullptr));
+      connection_ = xcb::Connection::Adopt(xcb_connect(nullptr, nullptr));
       if (!xcb_connection_has_error(connection_.get())) {
         root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_.get())).data->root;
         return;
@@ -137,7 +137,7 @@ class XDisplay {
                       XCB_CW_BACK_PIXEL, grey);
     xcb_map_window(c, id);
     Sync();
-    return xcb::Window(c, id);
+    return xcb::Window::Adopt({c, id});
   }
 
   void Raise(xcb_window_t w) {
@@ -146,29 +146,29 @@ class XDisplay {
     Sync();
   }
 
-  void Sync() { xcb::Reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(get(), xcb_get_input_focus(get()), nullptr)); }
+  void Sync() { (void)xcb::Reply<xcb_get_input_focus_reply_t>::Adopt(xcb_get_input_focus_reply(get(), xcb_get_input_focus(get()), nullptr)); }
 
   bool Exists(xcb_window_t w) {
-    return static_cast<bool>(xcb::Reply<xcb_get_window_attributes_reply_t>(
+    return static_cast<bool>(xcb::Reply<xcb_get_window_attributes_reply_t>::Adopt(
         xcb_get_window_attributes_reply(get(), xcb_get_window_attributes(get(), w), nullptr)));
   }
   xcb_window_t Parent(xcb_window_t w) {
-    xcb::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(get(), xcb_query_tree(get(), w), nullptr));
+    auto tree = xcb::Reply<xcb_query_tree_reply_t>::Adopt(xcb_query_tree_reply(get(), xcb_query_tree(get(), w), nullptr));
     return tree ? tree->parent : xcb_window_t{XCB_WINDOW_NONE};
   }
   std::optional<Geometry> GeometryOf(xcb_window_t w) {
-    xcb::Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(get(), xcb_get_geometry(get(), w), nullptr));
+    auto g = xcb::Reply<xcb_get_geometry_reply_t>::Adopt(xcb_get_geometry_reply(get(), xcb_get_geometry(get(), w), nullptr));
     if (!g) return std::nullopt;
     return Geometry{g->x, g->y, g->width, g->height};
   }
   int MapState(xcb_window_t w) {
-    xcb::Reply<xcb_get_window_attributes_reply_t> a(
+    auto a = xcb::Reply<xcb_get_window_attributes_reply_t>::Adopt(
         xcb_get_window_attributes_reply(get(), xcb_get_window_attributes(get(), w), nullptr));
     return a ? a->map_state : -1;
   }
   // The window's pixels as on screen, 0x00RRGGBB each; empty when it cannot be read.
   std::vector<std::uint32_t> Pixels(xcb_window_t w, int width, int height) {
-    xcb::Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+    auto image = xcb::Reply<xcb_get_image_reply_t>::Adopt(xcb_get_image_reply(
         get(),
         xcb_get_image(get(), XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, static_cast<std::uint16_t>(width),
                       static_cast<std::uint16_t>(height), ~0u),
@@ -204,7 +204,7 @@ class dshowVideoWindowOnScreen : public DshowTest {
     EXPECT_EQ(window->put_AutoShow(OAFALSE), S_OK);
     EXPECT_EQ(window->put_Visible(OAFALSE), S_OK);
     EXPECT_EQ(window->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS), S_OK);
-    EXPECT_EQ(window->put_Owner(static_cast<OAHWND>(host_.id())), S_OK);
+    EXPECT_EQ(window->put_Owner(static_cast<OAHWND>(host_.get().id)), S_OK);
     EXPECT_EQ(window->SetWindowPosition(0, 0, width, height), S_OK);
     EXPECT_EQ(window->put_Visible(OATRUE), S_OK);
     return graph;
@@ -229,7 +229,7 @@ class dshowVideoWindowOnScreen : public DshowTest {
                  std::vector<std::uint32_t>* seen = nullptr) {
     std::vector<std::uint32_t> pixels;
     for (auto deadline = Clock::now() + std::chrono::seconds(5); Clock::now() < deadline;) {
-      display_.Raise(host_.id());
+      display_.Raise(host_.get().id);
       pixels = display_.Pixels(window, width, height);
       if (!pixels.empty() && wanted(pixels)) break;
       pixels.clear();
@@ -253,7 +253,7 @@ TEST_F(dshowVideoWindowOnScreen, NativeWindowFollowsOwnerPositionSizeAndVisibili
   auto window = graph.As<IVideoWindow>();
   const xcb_window_t child = VideoWindowIdForTesting(graph.get());
   ASSERT_NE(child, 0u);
-  EXPECT_EQ(display_.Parent(child), host_.id());
+  EXPECT_EQ(display_.Parent(child), host_.get().id);
   EXPECT_EQ(display_.GeometryOf(child), (Geometry{0, 0, 400, 300}));
   EXPECT_EQ(display_.MapState(child), XCB_MAP_STATE_VIEWABLE);
 
@@ -275,13 +275,13 @@ TEST_F(dshowVideoWindowOnScreen, NativeWindowFollowsOwnerPositionSizeAndVisibili
   EXPECT_EQ(window->put_Owner(0), S_OK);
   EXPECT_EQ(display_.Parent(child), display_.root());
   EXPECT_EQ(display_.GeometryOf(child), (Geometry{1, 2, 30, 40}));
-  EXPECT_EQ(window->put_Owner(static_cast<OAHWND>(host_.id())), S_OK);
-  EXPECT_EQ(display_.Parent(child), host_.id());
+  EXPECT_EQ(window->put_Owner(static_cast<OAHWND>(host_.get().id)), S_OK);
+  EXPECT_EQ(display_.Parent(child), host_.get().id);
   EXPECT_EQ(display_.MapState(child), XCB_MAP_STATE_VIEWABLE);
 
   // An owner that is no window leaves it where it is, while the setting reads back as given.
   EXPECT_EQ(window->put_Owner(static_cast<OAHWND>(0x7FFF12345678)), S_OK);
-  EXPECT_EQ(display_.Parent(child), host_.id());
+  EXPECT_EQ(display_.Parent(child), host_.get().id);
   OAHWND owner = 0;
   EXPECT_EQ(window->get_Owner(&owner), S_OK);
   EXPECT_EQ(owner, static_cast<OAHWND>(0x7FFF12345678));
@@ -326,7 +326,7 @@ TEST_F(dshowVideoWindowOnScreen, PausedPictureIsDrawnAgainWhereUncovered) {
   const xcb_window_t child = VideoWindowIdForTesting(graph.get());
   ASSERT_TRUE(LookUntil(child, 320, 240, AllWhite));
   // Another window over the picture for a moment; no frame comes while paused.
-  display_.NewWindow(200, 150, host_.id(), 10, 10);
+  display_.NewWindow(200, 150, host_.get().id, 10, 10);
   display_.Sync();
   EXPECT_TRUE(LookUntil(child, 320, 240, AllWhite)) << "the uncovered part stays blank while paused";
   EXPECT_EQ(graph->Stop(), S_OK);
@@ -384,8 +384,8 @@ TEST_F(dshowVideoWindowOnScreen, OffscreenRenderingMakesNoWindowAndKeepsFrames) 
   EXPECT_EQ(VideoWindowIdForTesting(graph.get()), 0u);
   EXPECT_EQ(VideoWindowSinkForTesting(graph.get()), "");
   // The host stays without a child.
-  xcb::Reply<xcb_query_tree_reply_t> tree(
-      xcb_query_tree_reply(display_.get(), xcb_query_tree(display_.get(), host_.id()), nullptr));
+  auto tree = xcb::Reply<xcb_query_tree_reply_t>::Adopt(
+      xcb_query_tree_reply(display_.get(), xcb_query_tree(display_.get(), host_.get().id), nullptr));
   ASSERT_TRUE(tree);
   EXPECT_EQ(tree->children_len, 0);
   // Settings are kept as given all the same.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "platform/gdi.h"
 #include "platform/gdiplus.h"
 #include "tests/platform/gdi/dib_builder.h"
@@ -68,6 +70,30 @@ TEST_F(PlatformGdiplusStartup, StartupsNestAndTheLastShutdownReleasesWhatIsLeft)
   GdiplusShutdown(second);
   EXPECT_EQ(GdipImageCountForTesting(), 0u);
   EXPECT_EQ(GdipCreateBitmapFromHBITMAP(s.handle, 0, &bitmap), GdiplusNotInitialized);
+  EXPECT_EQ(DeleteObject(s.handle), 1);
+}
+
+TEST_F(PlatformGdiplusStartup, ASessionShutsDownOnEveryWayOut) {
+  auto s = MakeSection(DibFormat{4, 4, 32});
+  GpBitmap* bitmap = nullptr;
+  GdiplusStartupInput input;
+  try {
+    GdiplusSession session(input);
+    ASSERT_TRUE(session.Started());
+    ASSERT_EQ(GdipCreateBitmapFromHBITMAP(s.handle, 0, &bitmap), Ok);
+    throw std::runtime_error("leaving early");
+  } catch (const std::runtime_error&) {
+  }
+  // The session's shutdown released the bitmap it left behind.
+  EXPECT_EQ(GdipImageCountForTesting(), 0u);
+  EXPECT_EQ(GdipCreateBitmapFromHBITMAP(s.handle, 0, &bitmap), GdiplusNotInitialized);
+
+  input.GdiplusVersion = 4;
+  {
+    GdiplusSession refused(input);
+    EXPECT_FALSE(refused.Started());
+    EXPECT_EQ(refused.Status(), UnsupportedGdiplusVersion);
+  }
   EXPECT_EQ(DeleteObject(s.handle), 1);
 }
 

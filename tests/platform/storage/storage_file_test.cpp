@@ -108,14 +108,12 @@ TEST_F(PlatformStorageFile, UnreadableFilesAreAccessDenied) {
             STG_E_ACCESSDENIED);
 }
 
-TEST_F(PlatformStorageFile, CreateReplacesAnExistingFileAtOnceWithAnEmptyCompoundFile) {
+TEST_F(PlatformStorageFile, DirectCreateReplacesAnExistingFileAtOnceWithAnEmptyCompoundFile) {
   Put("text.stg", "an older file that is not a compound file");
   MakeCompoundFile("compound.stg", {{u"Old", "old content"}});
   for (const char* name : {"text.stg", "compound.stg"}) {
     ComPtr<IStorage> storage;
-    ASSERT_EQ(StgCreateDocfile(Path(name).c_str(), kWriteAlone | STGM_CREATE | STGM_TRANSACTED, 0, storage.put()),
-              S_OK);
-    // Before any commit, the file is already an empty compound file.
+    ASSERT_EQ(StgCreateDocfile(Path(name).c_str(), kWriteAlone | STGM_CREATE, 0, storage.put()), S_OK);
     EXPECT_EQ(StgIsStorageFile(Path(name).c_str()), S_OK) << name;
     const auto gsf = ReadWithGsf(Bytes(name));
     ASSERT_TRUE(gsf.has_value()) << name;
@@ -123,6 +121,47 @@ TEST_F(PlatformStorageFile, CreateReplacesAnExistingFileAtOnceWithAnEmptyCompoun
     EXPECT_EQ(StreamText(storage.get(), u"Old"), std::nullopt) << name;
   }
   EXPECT_EQ(Listing(), (std::vector<std::string>{"compound.stg", "text.stg"}));  // no temporary files left
+}
+
+TEST_F(PlatformStorageFile, TransactedCreateLeavesTheNameAsItIsUntilTheCommit) {
+  const std::string older = "an older file that is not a compound file";
+  Put("text.stg", older);
+  MakeCompoundFile("compound.stg", {{u"Old", "old content"}});
+  for (const char* name : {"text.stg", "compound.stg", "new.stg"}) {
+    const std::optional<std::string> before =
+        fs::exists(File(name)) ? std::optional<std::string>(Bytes(name)) : std::nullopt;
+    {
+      // Released without a commit: a save that failed on the way.
+      ComPtr<IStorage> storage;
+      ASSERT_EQ(StgCreateDocfile(Path(name).c_str(), kWriteAlone | STGM_CREATE | STGM_TRANSACTED, 0, storage.put()),
+                S_OK);
+      EXPECT_EQ(StreamText(storage.get(), u"Old"), std::nullopt) << name;
+      ComPtr<IStream> stream;
+      ASSERT_EQ(storage->CreateStream(u"New", kNewStream, 0, 0, stream.put()), S_OK);
+      WriteAll(stream.get(), "new content");
+      if (before) {
+        EXPECT_EQ(Bytes(name), *before) << name;
+      } else {
+        EXPECT_FALSE(fs::exists(File(name))) << name;
+      }
+    }
+    if (before) {
+      EXPECT_EQ(Bytes(name), *before) << name;
+    } else {
+      EXPECT_FALSE(fs::exists(File(name))) << name;
+    }
+    ComPtr<IStorage> storage;
+    ASSERT_EQ(StgCreateDocfile(Path(name).c_str(), kWriteAlone | STGM_CREATE | STGM_TRANSACTED, 0, storage.put()),
+              S_OK);
+    ComPtr<IStream> stream;
+    ASSERT_EQ(storage->CreateStream(u"New", kNewStream, 0, 0, stream.put()), S_OK);
+    WriteAll(stream.get(), "new content");
+    ASSERT_EQ(storage->Commit(STGC_DEFAULT), S_OK);
+    const auto gsf = ReadWithGsf(Bytes(name));
+    ASSERT_TRUE(gsf.has_value()) << name;
+    EXPECT_EQ(*gsf, (std::map<std::string, std::string>{{"New", "new content"}})) << name;
+  }
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"compound.stg", "new.stg", "text.stg"}));  // no temporary files
 }
 
 TEST_F(PlatformStorageFile, WithoutCreateAnExistingFileIsLeftAloneAndANewOneIsMade) {

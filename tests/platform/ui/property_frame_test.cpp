@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/text.h"
-#include "platform/ole/property_frame.h"
+#include "platform/ui/property_frame.h"
 #include "platform/ui.h"
 #include "tests/platform/ole/settings_page.h"
 #include "ui_test_support.h"

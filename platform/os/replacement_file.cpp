@@ -1,4 +1,4 @@
-#include "platform/storage/replacement_file.h"
+#include "platform/os/replacement_file.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -9,7 +9,31 @@
 #include <cerrno>
 #include <random>
 
-namespace tessoma::storage {
+namespace tessoma::os {
+
+int ReplaceFile(const std::string& path, const void* data, std::size_t size) {
+  if (path.empty()) return ENOENT;
+  std::size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) return EISDIR;
+
+  // What is at the path must be a file we may write, as a plain open for writing asks.
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+  }
+
+  // O_PATH: a folder we may write and search but not list is enough, as for a plain open.
+  UniqueFd folderFd = UniqueFd::Adopt(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folderFd) return errno;
+  ReplacementFile next;
+  if (int e = next.Create(folderFd.get(), name, std::nullopt)) return e;
+  if (int e = next.Write(data, size)) return e;
+  if (int e = next.Close()) return e;
+  return next.Publish(true);
+}
 
 ReplacementFile::~ReplacementFile() {
   fd_.reset();
@@ -29,7 +53,7 @@ int ReplacementFile::Create(int folderFd, const std::string& name, std::optional
       if (errno == EEXIST) continue;
       return errno;
     }
-    fd_.reset(fd);
+    fd_ = UniqueFd::Adopt(fd);
     folderFd_ = folderFd;
     name_ = name;
     tempName_ = std::move(candidate);
@@ -40,19 +64,25 @@ int ReplacementFile::Create(int folderFd, const std::string& name, std::optional
   return EEXIST;
 }
 
-int ReplacementFile::Write(const Bytes& content) {
-  const std::uint8_t* p = content.data();
-  std::size_t left = content.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd_.get(), p, left);
+int ReplacementFile::Write(const void* data, std::size_t size) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    ssize_t n = ::write(fd_.get(), p, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
     p += n;
-    left -= static_cast<std::size_t>(n);
+    size -= static_cast<std::size_t>(n);
   }
-  return ::fsync(fd_.get()) == 0 ? 0 : errno;
+  return 0;
+}
+
+int ReplacementFile::Sync() { return ::fsync(fd_.get()) == 0 ? 0 : errno; }
+
+int ReplacementFile::Close() {
+  // The descriptor is gone whatever close reports; only the report is kept.
+  return ::close(fd_.release()) == 0 ? 0 : errno;
 }
 
 int ReplacementFile::Publish(bool replaceExisting) {
@@ -74,4 +104,4 @@ int ReplacementFile::SyncFolder() {
   return 0;
 }
 
-}  // namespace tessoma::storage
+}  // namespace tessoma::os
