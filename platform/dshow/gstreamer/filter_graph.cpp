@@ -345,6 +345,8 @@ HRESULT FilterGraph::RendererVideoSize(VideoSize* size) {
     return S_OK;
   }
   if (!gst_pad_is_linked(renderer.Input())) return VFW_E_NOT_CONNECTED;
+  // A filter that failed (a busy camera that could not start) will not tell a format.
+  if (HasGraphError(pipeline_.get())) return VFW_E_NOT_CONNECTED;
   // The format is settled when data is about to flow: a stopped graph pauses for as long
   // as that takes (a live source negotiates in PAUSED without delivering) and stops again.
   GstState current = GST_STATE_NULL, pending = GST_STATE_VOID_PENDING;
