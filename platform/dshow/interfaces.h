@@ -154,8 +154,8 @@ struct IBasicVideo2 : IUnknown {
 };
 
 // Tessoma's own view of a graph manager: the frames its video renderer keeps, numbered
-// 1, 2, ... from the start of each stream, for a caller that takes successive frames while
-// the graph runs (GetCurrentImage gives the frame kept). Any thread.
+// 1, 2, ... from the start of each stream (0 again once stopped), for a caller that takes
+// successive frames while the graph runs (GetCurrentImage gives the frame kept). Any thread.
 struct IRendererFrames : IUnknown {
   static constexpr IID kIID = GUID::Parse("{F77647E6-FFD6-4710-A178-0C3671F47EE9}");
   // The number of the frame kept now; 0 before the stream's first frame.

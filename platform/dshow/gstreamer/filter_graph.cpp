@@ -130,7 +130,10 @@ HRESULT FilterGraph::Run() { return ChangeState(GST_STATE_PLAYING); }
 HRESULT FilterGraph::Pause() { return ChangeState(GST_STATE_PAUSED); }
 HRESULT FilterGraph::Stop() {
   ClearGraphError(pipeline_.get());  // stopping is how a graph gets over a failed filter
-  return ChangeState(GST_STATE_READY);
+  const HRESULT hr = ChangeState(GST_STATE_READY);
+  // The stream has ended: the next one's frames count from 1 (IRendererFrames).
+  if (VideoRenderer* renderer = Renderer()) renderer->RestartNumbering();
+  return hr;
 }
 
 HRESULT FilterGraph::GetState(std::int32_t msTimeout, OAFilterState* pfs) {

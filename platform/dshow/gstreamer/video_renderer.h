@@ -55,6 +55,8 @@ class VideoRenderer final {
 
   // The frames kept, numbered from 1 at the start of each stream (IRendererFrames).
   std::uint64_t FrameNumber() const;
+  // The stream has ended or begins: the frame kept so far has no number, the next one is 1.
+  void RestartNumbering();
   // The number kept once one above `after` is kept or the time is up (negative: no limit).
   std::uint64_t WaitForFrame(std::uint64_t after, std::chrono::milliseconds timeout) const;
   // Keeps the first frame numbered `number` or above and no later one; 0: every new frame.
@@ -83,7 +85,6 @@ class VideoRenderer final {
   static GstFlowReturn OnNewSample(GstAppSink* sink, gpointer self);
   static GstFlowReturn OnNewPreroll(GstAppSink* sink, gpointer self);
   void Keep(gst::Sample sample);
-  void RestartNumbering();
 
   GstPad* input_ = nullptr;  // owned by the bin
   gst::Element keeper_;
