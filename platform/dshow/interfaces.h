@@ -37,6 +37,7 @@ inline constexpr HRESULT VFW_S_STATE_INTERMEDIATE = 0x00040237;
 inline constexpr HRESULT VFW_S_CANT_CUE = 0x00040268;
 inline constexpr HRESULT VFW_E_NOT_CONNECTED = HResult(0x80040209);
 inline constexpr HRESULT VFW_E_ALREADY_CONNECTED = HResult(0x80040204);
+inline constexpr HRESULT VFW_E_INVALIDMEDIATYPE = HResult(0x80040200);  // a format the pin does not offer
 inline constexpr HRESULT VFW_E_CANNOT_RENDER = HResult(0x80040218);
 inline constexpr HRESULT VFW_E_CANNOT_CONNECT = HResult(0x80040217);
 inline constexpr HRESULT VFW_E_NO_ACCEPTABLE_TYPES = HResult(0x80040207);

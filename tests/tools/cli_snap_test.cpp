@@ -132,6 +132,26 @@ TEST_F(CliSnap, DeviceByNameInAnyCaseAndSizeFromTheCamerasMode) {
   EXPECT_EQ(h, 720);
 }
 
+class CliSnapSize : public CliSnap, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(CliSnapSize, SizePicksTheCamerasFrameSize) {
+  camera_.Write("mode", "1280x720\n");  // the camera left in another size
+  const auto [width, height] = GetParam();
+  const auto path = tree_.Path("sized.jpg");
+  const CliResult r = RunCli(tree_, {"snap", "--skip", "0", "--size", std::to_string(width) + "x" +
+                                     std::to_string(height), path.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  int w = 0, h = 0;
+  EXPECT_GE(MeanLuma(path, &w, &h), 0);
+  EXPECT_EQ(w, width);
+  EXPECT_EQ(h, height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CliSnapSize, ::testing::Values(std::pair{640, 480}, std::pair{1920, 1080}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
+
 struct FailureCase {
   const char* label;
   std::vector<std::string> args;
@@ -164,6 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "no video input device is named \"Other Camera\" (devices: \"Tessoma Virtual Camera\")"},
         FailureCase{"DeviceIndexBeyondTheList", {"--device", "3"}, nullptr, 1, "tessoma-cli snap: error"},
         FailureCase{"UnpluggedCamera", {}, "unplugged", 1, "tessoma-cli snap: error"},
+        FailureCase{"SizeNotOffered", {"--size", "800x600"}, nullptr, 1,
+                    "800x600 的画面。它提供的尺寸: 640x480, 1280x720, 1920x1080, 3840x2160"},
+        FailureCase{"SizeMalformed", {"--size", "800"}, nullptr, 2, "not a frame size WxH: '800'"},
+        FailureCase{"SizeZero", {"--size", "0x480"}, nullptr, 2, "not a frame size WxH"},
         FailureCase{"BusyCamera", {}, "busy", 1, "tessoma-cli snap: error"},
         FailureCase{"NegativeSkip", {"--skip", "-1"}, nullptr, 2, "--skip"},
         FailureCase{"QualityAbove100", {"--quality", "101"}, nullptr, 2, "--quality"},
@@ -174,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliSnap, HelpStatesTheDefaultsAndTheExitStatuses) {
   const CliResult r = RunCli(tree_, {"snap", "--help"});
   EXPECT_EQ(r.status, 0);
-  for (const char* part : {"--device TEXT=0", "=80", "--timeout FLOAT:POSITIVE=3", "--skip", "--verbose", "--version",
+  for (const char* part : {"--device TEXT=0", "--size WxH", "=80", "--timeout FLOAT:POSITIVE=3", "--skip", "--verbose", "--version",
                            "yyyymmdd_hhmmss.jpg", "Exit status: 0 the photo was written, 1 it was not",
                            "2 bad arguments"})
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;

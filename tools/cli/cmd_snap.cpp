@@ -31,6 +31,7 @@ struct SnapOptions {
   int lngQuality = kDefaultQuality;
   int lngSkip = -1;  // -1: wait for a settled picture
   double dblTimeout = kDefaultTimeoutSeconds;
+  std::int32_t lngWidth = 0, lngHeight = 0;  // 0: the camera's own size
   bool bVerbose = false;
   std::string strPath;
 };
@@ -57,6 +58,17 @@ std::int32_t DeviceIndex(const std::string& device) {
   }
   Raise(err::kProgramError, u"no video input device is named \"" + FromUtf8(device) + u"\" (devices: " +
                                 (known.empty() ? u"none" : known) + u")");
+}
+
+// "WxH" with both at least 1; anything else is a usage error.
+bool ParseSize(const std::string& text, std::int32_t* width, std::int32_t* height) {
+  unsigned w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%u%c%u%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) return false;
+  if (w == 0 || h == 0 || w > 65535 || h > 65535) return false;
+  *width = static_cast<std::int32_t>(w);
+  *height = static_cast<std::int32_t>(h);
+  return true;
 }
 
 std::int32_t RemainingMs(Clock::time_point deadline) {
@@ -126,6 +138,7 @@ int Snap(const SnapOptions& o) {
   const std::u16string path = OutputPath(o.strPath);
 
   clsCamera camera;
+  camera.SetCaptureSize(o.lngWidth, o.lngHeight);
   (void)camera.StartCamera(0, 640, 480, device);
   // A start that ended at one of its messages (shown on standard error) leaves the graph stopped.
   if (camera.GraphState(0) == State_Stopped) Raise(err::kProgramError, u"the camera did not start");
@@ -169,6 +182,15 @@ const CommandRegistrar kSnap("snap", [](CLI::App& app, int* status) {
                   "takes longer, the last frame is used and a note goes to standard error")
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
+  sub->add_option_function<std::string>(
+         "--size",
+         [o](const std::string& text) {
+           if (!ParseSize(text, &o->lngWidth, &o->lngHeight))
+             throw CLI::ValidationError("--size", "not a frame size WxH: '" + text + "'");
+         },
+         "Frame size to ask the camera for, e.g. 1280x720 (default: the size the camera is in); one it does not "
+         "offer fails, naming those it does (see 'devices --long')")
+      ->type_name("WxH");
   sub->add_flag("-v,--verbose", o->bVerbose, "Say on standard error which frame was taken and how long it took");
   sub->add_option("path", o->strPath, "File to write (default: yyyymmdd_hhmmss.jpg in the current folder)");
   sub->set_version_flag("--version", std::string("tessoma-cli ") + TESSOMA_VERSION);
