@@ -132,6 +132,23 @@ TEST_F(CliSnap, DeviceByNameInAnyCaseAndSizeFromTheCamerasMode) {
   EXPECT_EQ(h, 720);
 }
 
+TEST_F(CliSnap, TheCameraStartsAndNegotiatesOnce) {
+  // GStreamer's own log of the source's base class says each time it starts and negotiates.
+  ::setenv("GST_DEBUG", "basesrc:5", 1);
+  ::setenv("GST_DEBUG_NO_COLOR", "1", 1);
+  const CliResult r = RunCli(tree_, {"snap", "--skip", "0", tree_.Path("once.jpg").string()});
+  ::unsetenv("GST_DEBUG");
+  ::unsetenv("GST_DEBUG_NO_COLOR");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto count = [&](const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = r.err.find(what); at != std::string::npos; at = r.err.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("> starting source"), 1u);
+  EXPECT_EQ(count("> starting negotiation"), 1u);
+}
+
 class CliSnapSize : public CliSnap, public ::testing::WithParamInterface<std::pair<int, int>> {};
 
 TEST_P(CliSnapSize, SizePicksTheCamerasFrameSize) {
