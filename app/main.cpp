@@ -5,6 +5,7 @@
 #include "platform/ui.h"
 
 int main(int argc, char** argv) {
+  tessoma::TakeVirtualCameraOption(argc, argv);
   tessoma::KeepFrameMemoryResident();
   tessoma::Application app(argc, argv);
   tessoma::RegisterDShowClasses();

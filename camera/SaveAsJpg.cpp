@@ -6,8 +6,19 @@
 namespace tessoma {
 
 namespace {
-[[noreturn]] void RaiseGdiplusError(GpStatus status) {
-  Raise(err::kInvalidCall, u"Cannot   save   the   image.   GDI+   Error:" + FromUtf8(std::to_string(status)));
+// What failed and where: the GDI+ status, the file and, when the system gave one, its reason.
+[[noreturn]] void RaiseGdiplusError(GpStatus status, std::u16string_view file, std::u16string_view reason = {}) {
+  std::u16string text = u"Cannot save the image. GDI+ Error:" + FromUtf8(std::to_string(status)) + u": ";
+  // A NUL would end the text wherever it is shown.
+  for (char16_t c : file) {
+    if (c == 0) {
+      text += u"\\0";
+    } else {
+      text += c;
+    }
+  }
+  if (!reason.empty()) text += u": " + std::u16string(reason);
+  Raise(err::kInvalidCall, text);
 }
 
 // The picture's Handle, its default property, read through IDispatch.
@@ -34,11 +45,11 @@ void clsCamera::StdPictureToJpg(ComPtr<IUnknown> StdPicture, std::u16string File
   input.SuppressBackgroundThread = 0;
   input.SuppressExternalCodecs = 0;
   GdiplusSession session(input);  // shut down on every way out, a missing picture included
-  if (!session.Started()) RaiseGdiplusError(session.Status());
+  if (!session.Started()) RaiseGdiplusError(session.Status(), FileName);
 
   GpBitmap* bitmap = nullptr;
   GpStatus status = GdipCreateBitmapFromHBITMAP(PictureHandle(StdPicture), 0, &bitmap);
-  if (status != Gdiplus::Ok) RaiseGdiplusError(status);
+  if (status != Gdiplus::Ok) RaiseGdiplusError(status, FileName);
 
   CLSID encoder{};
   (void)CLSIDFromString(u"{557CF401-1A04-11D3-9A73-0000F81EF32E}", &encoder);
@@ -50,9 +61,15 @@ void clsCamera::StdPictureToJpg(ComPtr<IUnknown> StdPicture, std::u16string File
   params.Parameter[0].Type = EncoderParameterValueTypeLong;
   params.Parameter[0].Value = &qualityValue;
 
+  // The call takes a NUL-terminated name: one with a NUL inside would name another file.
+  if (FileName.find(u'\0') != std::u16string::npos) {
+    (void)GdipDisposeImage(bitmap);
+    RaiseGdiplusError(Gdiplus::InvalidParameter, FileName, u"the name holds a NUL character");
+  }
   status = GdipSaveImageToFile(bitmap, FileName.c_str(), &encoder, &params);
+  const std::u16string reason = GdipLastSaveFailure();
   (void)GdipDisposeImage(bitmap);
-  if (status != Gdiplus::Ok) RaiseGdiplusError(status);
+  if (status != Gdiplus::Ok) RaiseGdiplusError(status, FileName, reason);
 }
 
 }  // namespace tessoma

@@ -55,13 +55,10 @@ void AddRegFilterClick(IUnknown* lstRegFilters, IMediaControl* graph, std::u16st
     ComPtr<IUnknown> registered = ReadObject<IUnknown>(graph, &IMediaControl::get_RegFilterCollection);
     const Variant index = CallMember(list, u"ListIndex", DISPATCH_PROPERTYGET);
     const std::int32_t position = CallMember(list, u"ItemData", DISPATCH_PROPERTYGET, {index}).AsInt32();
-    HRESULT hr = S_OK;
-    ComPtr<IAMCollection> collection = registered.As<IAMCollection>(&hr);
-    RaiseIfFailed(hr);
+    ComPtr<IAMCollection> collection = registered.Query<IAMCollection>();
     ComPtr<IUnknown> item;
     RaiseIfFailed(collection->Item(position, item.put()));
-    ComPtr<IRegFilterInfo> chosen = item.As<IRegFilterInfo>(&hr);
-    RaiseIfFailed(hr);
+    ComPtr<IRegFilterInfo> chosen = item.Query<IRegFilterInfo>();
 
     // Creating the filter adds it to the graph.
     ComPtr<IFilterInfo> added = ReadObject<IFilterInfo>(chosen.get(), &IRegFilterInfo::Filter);

@@ -31,9 +31,7 @@ ComPtr<IMediaControl> CreateGraphFromFile(const std::u16string& FileName) {
   ComPtr<IMediaControl> graph;
   RaiseIfFailed(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IMediaControl::kIID,
                                  graph.put_void()));
-  HRESULT hr = S_OK;
-  ComPtr<IPersistStream> persist = graph.As<IPersistStream>(&hr);
-  RaiseIfFailed(hr);
+  ComPtr<IPersistStream> persist = graph.Query<IPersistStream>();
   // A graph that failed to load is released with the references on the way out.
   RaiseIfFailed(persist->Load(stream.get()));
   return graph;

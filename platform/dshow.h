@@ -11,6 +11,15 @@
 
 namespace tessoma {
 
+// Takes the option "--virtual-camera" out of a program's arguments (any place before a
+// lone "--"; argc and argv are updated, argv stays null-terminated). When it was there, the
+// project's virtual camera joins GStreamer's plugin path: the installed program's
+// <prefix>/lib/tessoma/gst-plugins, or in the build tree the gst-plugins folder beside the
+// program's folder. Without the option the plugin is never loaded from there. Call first in
+// main, before RegisterDShowClasses; a folder that is missing is named on standard error.
+// Returns whether the option was given.
+bool TakeVirtualCameraOption(int& argc, char** argv);
+
 // Starts GStreamer if needed and registers the service's classes in the class table: the
 // graph manager, the device enumerator, the property pages of filters and pins, and one
 // class per GStreamer element factory (its identifier from FilterClassIdForFactory), which

@@ -2,6 +2,7 @@
 // a GDI bitmap, and saving it through the JPEG encoder (libjpeg-turbo). Any thread.
 #pragma once
 #include <cstddef>
+#include <string>
 
 #include "platform/gdiplus/types.h"
 
@@ -39,19 +40,28 @@ class GdiplusSession final {
 // InvalidParameter for a null out-pointer or a handle that names no bitmap.
 GpStatus GdipCreateBitmapFromHBITMAP(HBITMAP hbm, HPALETTE hpal, GpBitmap** bitmap);
 
-// Encodes the image as a baseline JFIF JPEG, 4:2:0, into filename (UTF-16). The file is
-// written beside its final name and then renamed over it, so a failure leaves no partial
-// file and a file already there is replaced whole.
+// Encodes the image as a baseline JFIF JPEG, 4:2:0, into filename (UTF-16, whose escaped
+// bytes U+DC80..U+DCFF reach the file system as those bytes). What filename names is written
+// as the platform writes every file (os::ReplaceFile): a file is replaced whole by renaming
+// the new version over it, keeping its permissions and owner, so a failure leaves the old
+// one; a link is written through; a FIFO or a character device gets the bytes.
 //   InvalidParameter    null or unknown image, null filename or encoder, a malformed
 //                       parameter, a quality outside 0..100, a parameter this encoder
 //                       does not take
 //   UnknownImageFormat  an encoder other than CLSID_JpegEncoder
 //   ValueOverflow       a side longer than JPEG's 65500 pixels
-//   Win32Error          the file cannot be made: no such folder, no permission, a folder at
-//                       the path, a read-only file there, the disk full
+//   Win32Error          the file cannot be written: no such folder, no permission, a folder
+//                       or a socket at the path, a read-only file there, the disk full, a
+//                       name too long, or a name no file name's bytes stand for (a lone
+//                       surrogate that is not an escaped byte); GdipLastSaveFailure says which
 // Without parameters the quality is 75.
 GpStatus GdipSaveImageToFile(GpImage* image, const char16_t* filename, const CLSID* clsidEncoder,
                              const EncoderParameters* encoderParams);
+
+// The system's reason for this thread's last GdipSaveImageToFile, when it gave Win32Error
+// ("No space left on device"); empty after any other result. The original platform keeps it
+// in the thread's last error.
+[[nodiscard]] std::u16string GdipLastSaveFailure();
 
 GpStatus GdipGetImageWidth(GpImage* image, UINT* width);
 GpStatus GdipGetImageHeight(GpImage* image, UINT* height);

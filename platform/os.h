@@ -60,6 +60,12 @@ void SetProgramPathForTesting(std::optional<std::u16string> path);
 // The exported symbol, or null with ERROR_PROC_NOT_FOUND.
 [[nodiscard]] void* GetProcAddress(HMODULE hModule, const char* lpProcName);
 
+// The program's private library folder when it runs installed: "lib/tessoma" beside the
+// folder that holds the program ("<prefix>/bin/x" gives "<prefix>/lib/tessoma", resolved),
+// where cmake/Install.cmake puts the virtual camera and the component libraries. Empty when
+// that folder does not exist, as in the build tree, where they lie beside the program.
+std::u16string GetInstalledLibraryFolder();
+
 // The path with every symbolic link and "."/".." resolved (realpath); empty when it does not
 // lead to an existing entry.
 std::u16string GetFinalPathName(std::u16string_view path);

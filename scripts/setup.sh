@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need (only those that
 # are missing, so a second run is quick), then configures and builds one preset.
-# Usage: scripts/setup.sh [default|asan|fuzz]
+# Usage: scripts/setup.sh [default|run|asan|fuzz]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
@@ -14,6 +14,7 @@ packages=(
   libturbojpeg0-dev libgsf-1-dev libffi-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-noto-cjk libjpeg-turbo-progs imagemagick
+  desktop-file-utils appstream man-db dpkg-dev file
 )
 # The fuzz targets build with clang and its libFuzzer runtime.
 if [ "$preset" = fuzz ]; then packages+=(clang libclang-rt-14-dev); fi

@@ -101,7 +101,7 @@ HRESULT DispCallFunc(void* pvInstance, std::intptr_t oVft, CALLCONV cc, VARTYPE 
 
   if (pvargResult) {
     VariantClear(pvargResult);
-    pvargResult->vt = (vtReturn == VT_VOID) ? VT_EMPTY : vtReturn;
+    pvargResult->vt = (vtReturn == VT_VOID) ? static_cast<VARTYPE>(VT_EMPTY) : vtReturn;
     if (retType != &ffi_type_void) {
       if (retType->type == FFI_TYPE_FLOAT || retType->type == FFI_TYPE_DOUBLE || retType->size == 8) {
         std::memcpy(&pvargResult->llVal, ret, retType->size);

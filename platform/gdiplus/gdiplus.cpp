@@ -1,7 +1,9 @@
 // The flat GDI+ calls the JPEG export uses.
 #include "platform/gdiplus.h"
 
+#include <cerrno>
 #include <memory>
+#include <string>
 
 #include "platform/com/text.h"
 #include "platform/gdi/dib_access.h"
@@ -9,6 +11,7 @@
 #include "platform/gdiplus/library.h"
 #include "platform/gdiplus/memory_bitmap.h"
 #include "platform/os/replacement_file.h"
+#include "platform/os/utf.h"
 
 namespace tessoma {
 namespace {
@@ -23,6 +26,14 @@ GpStatus NotificationHook(ULONG_PTR* token) {
   return Ok;
 }
 void NotificationUnhook(ULONG_PTR) {}
+
+// The errno behind this thread's last Win32Error from GdipSaveImageToFile.
+thread_local int tLastSaveError = 0;
+
+GpStatus SaveFailed(int error) {
+  tLastSaveError = error;
+  return Win32Error;
+}
 
 GpStatus ReadQuality(const EncoderParameters* params, std::uint32_t* quality) {
   *quality = kDefaultJpegQuality;
@@ -70,6 +81,7 @@ GpStatus GdipCreateBitmapFromHBITMAP(HBITMAP hbm, HPALETTE, GpBitmap** bitmap) {
 
 GpStatus GdipSaveImageToFile(GpImage* image, const char16_t* filename, const CLSID* clsidEncoder,
                              const EncoderParameters* encoderParams) {
+  tLastSaveError = 0;
   Library& library = Library::Instance();
   if (!library.Started()) return GdiplusNotInitialized;
   auto bitmap = library.Find(image);
@@ -78,11 +90,19 @@ GpStatus GdipSaveImageToFile(GpImage* image, const char16_t* filename, const CLS
   std::uint32_t quality;
   if (GpStatus st = ReadQuality(encoderParams, &quality); st != Ok) return st;
 
+  // The name must reach the file system as the bytes it stands for, or not at all.
+  std::string path;
+  if (!os_detail::Utf16ToFileName(filename, &path)) return SaveFailed(EILSEQ);
+
   gdiplus::TjBuffer jpeg;
   unsigned long size = 0;
   if (GpStatus st = gdiplus::EncodeJpeg(*bitmap, static_cast<int>(quality), &jpeg, &size); st != Ok) return st;
-  if (os::ReplaceFile(ToUtf8(filename), jpeg.get(), size) != 0) return Win32Error;
+  if (int e = os::ReplaceFile(path, jpeg.get(), size)) return SaveFailed(e);
   return Ok;
+}
+
+std::u16string GdipLastSaveFailure() {
+  return tLastSaveError == 0 ? std::u16string() : FromUtf8(os::WriteFailureText(tLastSaveError));
 }
 
 GpStatus GdipGetImageWidth(GpImage* image, UINT* width) {

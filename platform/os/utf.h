@@ -46,6 +46,26 @@ inline std::string Utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
+// The file system's bytes for a path held as UTF-16: the bytes Utf16ToUtf8 gives, or false
+// where that would not be the name asked for (a lone surrogate other than an escaped byte,
+// which would become U+FFFD, or a NUL, which would cut the name short).
+inline bool Utf16ToFileName(std::u16string_view text, std::string* bytes) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == 0) return false;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        ++i;
+        continue;
+      }
+      return false;
+    }
+    if (c >= 0xDC00 && c <= 0xDFFF && (c < kEscapedByteFirst || c > kEscapedByteLast)) return false;
+  }
+  *bytes = Utf16ToUtf8(text);
+  return true;
+}
+
 // Decodes one code point at text[i] and advances i; a byte that does not begin a valid
 // sequence gives its lone surrogate (U+DC80..U+DCFF) and consumes that byte only.
 inline char32_t NextCodePoint(std::string_view text, std::size_t& i) {

@@ -21,6 +21,9 @@ constexpr Category kCategories[] = {
     {CLSID_LegacyAmFilterCategory, u"Legacy Filters"},
 };
 
+// The category of categories: its entries are the categories above.
+constexpr CLSID kActiveMovieCategories = GUID::Parse("{DA4E3DA0-D07D-11D0-BD50-00A0C911CE86}");
+
 // Each entry is named after its class identifier, which is unique within the category.
 void FillInstances(const CLSID& category, RegistryKey& instance) {
   for (FilterRegistration& entry : RegisteredFiltersInCategory(category)) {
@@ -43,6 +46,14 @@ std::unique_ptr<RegistryKey> MakeClassesRootView() {
     key->SetValue(u"CLSID", StringFromGUID(category.clsid));
     const CLSID clsid = category.clsid;
     key->AddSubkey(u"Instance", [clsid](RegistryKey& instance) { FillInstances(clsid, instance); });
+  }
+  RegistryKey* categories = classes->AddSubkey(StringFromGUID(kActiveMovieCategories));
+  categories->SetValue(u"FriendlyName", u"ActiveMovie Filter Class Manager");
+  RegistryKey* instances = categories->AddSubkey(u"Instance");
+  for (const Category& category : kCategories) {
+    RegistryKey* key = instances->AddSubkey(StringFromGUID(category.clsid));
+    key->SetValue(u"FriendlyName", category.friendlyName);
+    key->SetValue(u"CLSID", StringFromGUID(category.clsid));
   }
   return root;
 }

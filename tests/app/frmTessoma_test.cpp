@@ -137,11 +137,31 @@ TEST_F(FrmTessomaTest, UnwritableFolderShowsTheErrorAndKeepsPictureTwo) {
   ASSERT_TRUE(before);
   messages.clear();
   ScopedAppPathForTesting gone(FromUtf8((folder / "missing").string()));
+  ScopedClockForTesting clock({2015, 3, 20, 14, 30, 5});
   ClickForTesting(w->Command3);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].Kind, MessageBoxKind::Error);
-  EXPECT_NE(messages[0].Text.find(u"Cannot   save   the   image.   GDI+   Error:7"), std::u16string::npos);
+  // What failed and where, with the system's reason.
+  EXPECT_EQ(messages[0].Text, u"运行时错误 '5':\n\nCannot save the image. GDI+ Error:7: " +
+                                  FromUtf8((folder / "missing" / "20150320_143005.jpg").string()) +
+                                  u": No such file or directory");
   EXPECT_EQ(w->Picture2.Picture(), before);
+}
+
+// A program folder whose name is not UTF-8 is the folder written, byte for byte.
+TEST_F(FrmTessomaTest, AProgramFolderNamedInOtherBytesIsWhereThePhotoGoes) {
+  const fs::path odd = folder / "caf\xE9-\xFF";
+  fs::create_directories(odd);
+  ScopedAppPathForTesting there(FromUtf8(odd.string()));
+  auto w = Loaded();
+  ASSERT_TRUE(WaitForGraphState(w->Camera(), State_Running));
+  ScopedClockForTesting clock({2015, 3, 20, 14, 30, 5});
+  ClickForTesting(w->Command3);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].Kind, MessageBoxKind::Message) << ToUtf8(messages[0].Text);
+  EXPECT_EQ(messages[0].Text, u"拍照成功  保存路径\r" + FromUtf8((odd / "20150320_143005.jpg").string()));
+  EXPECT_TRUE(fs::is_regular_file(odd / "20150320_143005.jpg"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(odd), fs::directory_iterator()), 1);
 }
 
 TEST_F(FrmTessomaTest, UnloadReleasesTheCameraWithoutStoppingIt) {

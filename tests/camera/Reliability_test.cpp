@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/gdi.h"
 #include "support/CameraFixture.h"
@@ -137,7 +138,19 @@ TEST_F(ReliabilityTest, TwoHundredCameraLifetimesLeaveNoHandlesAndNoMoreGStreame
   }
   const auto perCycle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - warmEnd).count() /
                         (kCycles - kWarmUpCycles);
-  const Activity activity = Checkpoint(leaks);
+  // A checkpoint starts the next one. Objects still in flight when the last graph went
+  // (events or buffers a streaming thread lets go of after the stop returned; seen under
+  // load) are given a moment to be destroyed; a leak stays however long we wait.
+  Activity activity = Checkpoint(leaks);
+  for (const auto settle = Clock::now() + std::chrono::seconds(3);
+       !Grown(activity.net, kSlack).empty() && Clock::now() < settle;) {
+    DoEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const Activity late = Checkpoint(leaks);
+    activity.created += late.created;
+    activity.destroyed += late.destroyed;
+    for (const auto& [type, n] : late.net) activity.net[type] += n;
+  }
   g_signal_emit_by_name(leaks, "activity-stop-tracking");
   std::printf("reliability: %d cycles, %lld ms a cycle after %d warm-up cycles; GStreamer objects since then: "
               "%d made, %d destroyed (by type: %s); %zu GDI handles\n",

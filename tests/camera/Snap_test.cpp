@@ -126,12 +126,13 @@ TEST_F(SnapTest, SaveAsJpgWritesTheFrameAndReturnsTheSamePicture) {
   const std::vector<std::uint8_t>& rgb = decoded.rgb;
   EXPECT_GT(*std::max_element(rgb.begin(), rgb.end()) - *std::min_element(rgb.begin(), rgb.end()), 100);
 
+  const std::u16string missing = FromUtf8((dir / "missing" / "x.jpg").string());
   try {
-    camera->SaveAsJpg(FromUtf8((dir / "missing" / "x.jpg").string()));
+    camera->SaveAsJpg(missing);
     FAIL();
   } catch (const RaisedError& e) {
     EXPECT_EQ(e.Number(), 5);
-    EXPECT_EQ(e.Description(), u"Cannot   save   the   image.   GDI+   Error:7");
+    EXPECT_EQ(e.Description(), u"Cannot save the image. GDI+ Error:7: " + missing + u": No such file or directory");
     EXPECT_EQ(e.Source(), DefaultErrorSource());
   }
 }

@@ -1,247 +1,250 @@
-// tessoma-cli snap and devices --long, run as a script runs them, against the virtual camera
-// with a control folder of the test's own.
+// tessoma-cli snap against the virtual camera: what each kind of PATH gets, the name's bytes,
+// standard output as "-", and the failure line.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <ostream>
+#include <set>
 #include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/platform/gdiplus/jpeg_file.h"
 #include "tests/platform/os/temp_tree.h"
-#include "tests/support/VirtualCameraState.h"
 
 extern char** environ;
 
 namespace tessoma {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::TempTree;
 
-struct CliResult {
+struct SnapRun {
   int status = -1;
-  std::string out;
+  std::string out;  // when standard output was a file of the run's own
   std::string err;
 };
 
-std::string ReadAll(const std::filesystem::path& path) {
+std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-CliResult RunCli(const TempTree& tree, const std::vector<std::string>& args, const char* program = TESSOMA_CLI_PROGRAM) {
-  std::vector<char*> argv{const_cast<char*>(program)};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const auto outPath = tree.Path("stdout.txt"), errPath = tree.Path("stderr.txt");
+std::string ReadFd(int fd) {
+  std::string got;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+  return got;
+}
+
+// Runs tessoma-cli snap ARG in folder; standard output goes to stdoutFd when given, else to a
+// file whose content comes back in out.
+SnapRun Snap(const TempTree& tree, const std::string& arg, int stdoutFd = -1) {
+  const std::string program = TESSOMA_CLI_PROGRAM;
+  std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("snap"), const_cast<char*>(arg.c_str()),
+                          nullptr};
+  const fs::path outPath = tree.Path(".stdout"), errPath = tree.Path(".stderr");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (stdoutFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addchdir_np(&actions, tree.Root().c_str());
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv.data(), environ);
+  SnapRun run;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  CliResult result;
-  if (spawned != 0) return result;
+  if (spawned != 0) return run;
   int wait = 0;
-  waitpid(pid, &wait, 0);
-  result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-  result.out = ReadAll(outPath);
-  result.err = ReadAll(errPath);
-  return result;
+  ::waitpid(pid, &wait, 0);
+  run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+  if (stdoutFd < 0) run.out = ReadAll(outPath);
+  run.err = ReadAll(errPath);
+  fs::remove(outPath);
+  fs::remove(errPath);
+  return run;
 }
 
-// Mean luma of a JPEG file, 0..255; negative when it does not decode.
-double MeanLuma(const std::filesystem::path& path, int* width = nullptr, int* height = nullptr) {
-  const testing::DecodedJpeg jpeg = testing::DecodeJpeg(testing::ReadBytes(path.string()));
-  if (!jpeg.ok) return -1;
-  if (width) *width = jpeg.width;
-  if (height) *height = jpeg.height;
-  double sum = 0;
-  for (std::size_t i = 0; i + 2 < jpeg.rgb.size(); i += 3)
-    sum += 0.299 * jpeg.rgb[i] + 0.587 * jpeg.rgb[i + 1] + 0.114 * jpeg.rgb[i + 2];
-  return sum / static_cast<double>(jpeg.rgb.size() / 3);
+// A reader still waiting for a writer that never came gets its end of file.
+void ReleaseReader(const fs::path& fifo) {
+  const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  if (fd >= 0) ::close(fd);
 }
 
-class CliSnap : public ::testing::Test {
- protected:
-  ScopedVirtualCameraState camera_;
-  TempTree tree_;
+bool IsJpeg(const std::string& bytes) {
+  const auto decoded = testing::DecodeJpeg(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  return decoded.ok && decoded.width == 640 && decoded.height == 480 && bytes.size() > 2 &&
+         bytes.substr(bytes.size() - 2) == "\xFF\xD9";
+}
+
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+struct stat Lstat(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+TEST(CliSnap, DashWritesTheJpegToStandardOutputAndNothingElse) {
+  TempTree tree;
+  // Standard output a file, as `snap - > x.jpg` makes it.
+  const fs::path x = tree.Path("x.jpg");
+  const int file = ::open(x.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(file, 0);
+  SnapRun toFile = Snap(tree, "-", file);
+  ::close(file);
+  EXPECT_EQ(toFile.status, 0) << toFile.err;
+  EXPECT_TRUE(IsJpeg(ReadAll(x)));
+
+  // Standard output a pipe, as `snap - | cat > y.jpg` makes it.
+  int p[2];
+  ASSERT_EQ(::pipe(p), 0);
+  std::string piped;
+  std::thread reader([&] { piped = ReadFd(p[0]); });
+  SnapRun toPipe = Snap(tree, "-", p[1]);
+  ::close(p[1]);
+  reader.join();
+  ::close(p[0]);
+  EXPECT_EQ(toPipe.status, 0) << toPipe.err;
+  EXPECT_TRUE(IsJpeg(piped));
+  EXPECT_EQ(Names(tree.Root()), std::set<std::string>{"x.jpg"});
+
+  // Standard output that cannot take it: the failure names it and says why.
+  const int full = ::open("/dev/full", O_WRONLY);
+  SnapRun toFull = Snap(tree, "-", full);
+  ::close(full);
+  EXPECT_EQ(toFull.status, 1);
+  EXPECT_EQ(toFull.err.substr(toFull.err.find("): ") + 3),
+            "Cannot save the image. GDI+ Error:7: /dev/stdout: No space left on device\n");
+}
+
+TEST(CliSnap, TheNameGivenIsTheNameWrittenByteForByte) {
+  TempTree tree;
+  const std::string name = "a\xFF.jpg";
+  SnapRun run = Snap(tree, name);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, name + "\n");
+  EXPECT_EQ(Names(tree.Root()), std::set<std::string>{name});
+  EXPECT_TRUE(IsJpeg(ReadAll(tree.Path(name))));
+}
+
+struct TargetCase {
+  const char* name;
+  // Makes what the path names, and gives the argument.
+  std::function<std::string(const TempTree&)> prepare;
+  // Checks what is there afterwards, given the run.
+  std::function<void(const TempTree&, const SnapRun&)> check;
 };
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_F(CliSnap, WarmingCameraGivesABrightPhotoAfterSettlingAndADarkOneWithSkipZero) {
-  camera_.Set("warmup");
-  const auto settledPath = tree_.Path("settled.jpg"), firstPath = tree_.Path("first.jpg");
+class CliSnapTargets : public ::testing::TestWithParam<TargetCase> {};
 
-  const CliResult settled = RunCli(tree_, {"snap", "--verbose", settledPath.string()});
-  ASSERT_EQ(settled.status, 0) << settled.err;
-  EXPECT_EQ(settled.out, settledPath.string() + "\n");  // standard output is the path alone
-  // "frame N (settled)": the camera reaches its full light about 30 frames after the start.
-  unsigned frame = 0;
-  ASSERT_EQ(std::sscanf(settled.err.c_str(), "tessoma-cli snap: frame %u (settled)", &frame), 1) << settled.err;
-  EXPECT_GE(frame, 25u);
-  EXPECT_LE(frame, 60u);
-
-  const CliResult first = RunCli(tree_, {"snap", "--skip", "0", "-v", firstPath.string()});
-  ASSERT_EQ(first.status, 0) << first.err;
-  EXPECT_NE(first.err.find("frame 1 (skipped 0)"), std::string::npos) << first.err;
-
-  const double bright = MeanLuma(settledPath), dark = MeanLuma(firstPath);
-  ASSERT_GT(bright, 0);
-  ASSERT_GE(dark, 0);
-  EXPECT_GT(bright, 90);             // the pattern at full light
-  EXPECT_LT(dark, 0.15 * bright);    // the first frame has 8% of the light
+TEST_P(CliSnapTargets, WriteWhatThePathNames) {
+  TempTree tree;
+  const std::string arg = GetParam().prepare(tree);
+  GetParam().check(tree, Snap(tree, arg));
 }
 
-TEST_F(CliSnap, SkipTakesTheFrameAfterTheFirstN) {
-  camera_.Set("warmup");
-  const auto path = tree_.Path("skip.jpg");
-  const CliResult r = RunCli(tree_, {"snap", "--skip", "9", "-v", path.string()});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("frame 10 (skipped 9)"), std::string::npos) << r.err;
-  // A third of the way up the ramp: lighter than the first frame, darker than full light.
-  const double luma = MeanLuma(path);
-  EXPECT_GT(luma, 15);
-  EXPECT_LT(luma, 90);
-}
-
-TEST_F(CliSnap, APictureThatDoesNotSettleInTimeIsTakenAnywayWithANote) {
-  camera_.Set("warmup");
-  const auto path = tree_.Path("early.jpg");
-  const CliResult r = RunCli(tree_, {"snap", "--timeout", "0.3", path.string()});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("did not settle within 0.30 s; using the last frame"), std::string::npos) << r.err;
-  EXPECT_GE(MeanLuma(path), 0);
-  EXPECT_EQ(r.out, path.string() + "\n");
-}
-
-TEST_F(CliSnap, DeviceByNameInAnyCaseAndSizeFromTheCamerasMode) {
-  camera_.Write("mode", "1280x720\n");
-  const auto path = tree_.Path("named.jpg");
-  const CliResult r = RunCli(tree_, {"snap", "--skip", "0", "--device", "tessoma VIRTUAL camera", path.string()});
-  ASSERT_EQ(r.status, 0) << r.err;
-  int w = 0, h = 0;
-  EXPECT_GE(MeanLuma(path, &w, &h), 0);
-  EXPECT_EQ(w, 1280);
-  EXPECT_EQ(h, 720);
-}
-
-TEST_F(CliSnap, TheCameraStartsAndNegotiatesOnce) {
-  // GStreamer's own log of the source's base class says each time it starts and negotiates.
-  ::setenv("GST_DEBUG", "basesrc:5", 1);
-  ::setenv("GST_DEBUG_NO_COLOR", "1", 1);
-  const CliResult r = RunCli(tree_, {"snap", "--skip", "0", tree_.Path("once.jpg").string()});
-  ::unsetenv("GST_DEBUG");
-  ::unsetenv("GST_DEBUG_NO_COLOR");
-  ASSERT_EQ(r.status, 0) << r.err;
-  auto count = [&](const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = r.err.find(what); at != std::string::npos; at = r.err.find(what, at + 1)) ++n;
-    return n;
-  };
-  EXPECT_EQ(count("> starting source"), 1u);
-  EXPECT_EQ(count("> starting negotiation"), 1u);
-}
-
-class CliSnapSize : public CliSnap, public ::testing::WithParamInterface<std::pair<int, int>> {};
-
-TEST_P(CliSnapSize, SizePicksTheCamerasFrameSize) {
-  camera_.Write("mode", "1280x720\n");  // the camera left in another size
-  const auto [width, height] = GetParam();
-  const auto path = tree_.Path("sized.jpg");
-  const CliResult r = RunCli(tree_, {"snap", "--skip", "0", "--size", std::to_string(width) + "x" +
-                                     std::to_string(height), path.string()});
-  ASSERT_EQ(r.status, 0) << r.err;
-  int w = 0, h = 0;
-  EXPECT_GE(MeanLuma(path, &w, &h), 0);
-  EXPECT_EQ(w, width);
-  EXPECT_EQ(h, height);
-}
-
-INSTANTIATE_TEST_SUITE_P(Sizes, CliSnapSize, ::testing::Values(std::pair{640, 480}, std::pair{1920, 1080}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
-                         });
-
-struct FailureCase {
-  const char* label;
-  std::vector<std::string> args;
-  const char* fault;  // a control file switched on, or null
-  int status;
-  const char* err;  // part of standard error
-};
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
-
-class CliSnapFailure : public CliSnap, public ::testing::WithParamInterface<FailureCase> {};
-
-TEST_P(CliSnapFailure, WritesNothingAndSaysWhy) {
-  const FailureCase& c = GetParam();
-  if (c.fault) camera_.Set(c.fault);
-  const auto path = tree_.Path("never.jpg");
-  std::vector<std::string> args{"snap"};
-  args.insert(args.end(), c.args.begin(), c.args.end());
-  args.push_back(path.string());
-  const CliResult r = RunCli(tree_, args);
-  EXPECT_EQ(r.status, c.status) << r.err;
-  EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
-  EXPECT_FALSE(std::filesystem::exists(path));
-}
+const std::string kFailure = "tessoma-cli snap: error 00000005 (";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CliSnapFailure,
+    Paths, CliSnapTargets,
     ::testing::Values(
-        FailureCase{"UnknownDeviceName", {"--device", "Other Camera"}, nullptr, 1,
-                    "no video input device is named \"Other Camera\" (devices: \"Tessoma Virtual Camera\")"},
-        FailureCase{"DeviceIndexBeyondTheList", {"--device", "3"}, nullptr, 1, "tessoma-cli snap: error"},
-        FailureCase{"UnpluggedCamera", {}, "unplugged", 1, "tessoma-cli snap: error"},
-        FailureCase{"SizeNotOffered", {"--size", "800x600"}, nullptr, 1,
-                    "800x600 的画面。它提供的尺寸: 640x480, 1280x720, 1920x1080, 3840x2160"},
-        FailureCase{"SizeMalformed", {"--size", "800"}, nullptr, 2, "not a frame size WxH: '800'"},
-        FailureCase{"SizeZero", {"--size", "0x480"}, nullptr, 2, "not a frame size WxH"},
-        FailureCase{"BusyCamera", {}, "busy", 1, "tessoma-cli snap: error"},
-        FailureCase{"NegativeSkip", {"--skip", "-1"}, nullptr, 2, "--skip"},
-        FailureCase{"QualityAbove100", {"--quality", "101"}, nullptr, 2, "--quality"},
-        FailureCase{"ZeroTimeout", {"--timeout", "0"}, nullptr, 2, "--timeout"},
-        FailureCase{"UnknownOption", {"--flash"}, nullptr, 2, "--flash"}),
-    [](const auto& info) { return std::string(info.param.label); });
+        TargetCase{"RegularFileKeepsModeAndOwner",
+                   [](const TempTree& t) {
+                     t.WriteFile("photo.jpg", "the old photo");
+                     ::chmod(t.Path("photo.jpg").c_str(), 0600);
+                     if (::geteuid() == 0) (void)::chown(t.Path("photo.jpg").c_str(), 65534, 65534);
+                     return std::string("photo.jpg");
+                   },
+                   [](const TempTree& t, const SnapRun& r) {
+                     EXPECT_EQ(r.status, 0) << r.err;
+                     EXPECT_EQ(r.out, "photo.jpg\n");
+                     const struct stat st = Lstat(t.Path("photo.jpg"));
+                     EXPECT_EQ(st.st_mode & 07777, 0600u);
+                     if (::geteuid() == 0) {
+                       EXPECT_EQ(st.st_uid, 65534u);
+                     }
+                     EXPECT_TRUE(IsJpeg(ReadAll(t.Path("photo.jpg"))));
+                     EXPECT_EQ(Names(t.Root()), std::set<std::string>{"photo.jpg"});
+                   }},
+        TargetCase{"LinkToAPhotoElsewhere",
+                   [](const TempTree& t) {
+                     t.WriteFile("elsewhere/real.jpg", "the old photo");
+                     t.Symlink("elsewhere/real.jpg", "link.jpg");
+                     return std::string("link.jpg");
+                   },
+                   [](const TempTree& t, const SnapRun& r) {
+                     EXPECT_EQ(r.status, 0) << r.err;
+                     EXPECT_TRUE(S_ISLNK(Lstat(t.Path("link.jpg")).st_mode));
+                     EXPECT_TRUE(IsJpeg(ReadAll(t.Path("elsewhere/real.jpg"))));
+                     EXPECT_EQ(Names(t.Path("elsewhere")), std::set<std::string>{"real.jpg"});
+                   }},
+        TargetCase{"FullDevice",
+                   [](const TempTree&) { return std::string("/dev/full"); },
+                   [](const TempTree&, const SnapRun& r) {
+                     EXPECT_EQ(r.status, 1);
+                     EXPECT_EQ(r.err.rfind(kFailure, 0), 0u) << r.err;
+                     EXPECT_EQ(r.err.substr(r.err.find("): ") + 3),
+                               "Cannot save the image. GDI+ Error:7: /dev/full: No space left on device\n");
+                     EXPECT_EQ(r.out, "");
+                     EXPECT_TRUE(S_ISCHR(Lstat("/dev/full").st_mode));
+                   }},
+        TargetCase{"Folder",
+                   [](const TempTree& t) {
+                     t.WriteFile("shots/inside", "kept");
+                     return std::string("shots");
+                   },
+                   [](const TempTree& t, const SnapRun& r) {
+                     EXPECT_EQ(r.status, 1);
+                     EXPECT_EQ(r.err.substr(r.err.find("): ") + 3),
+                               "Cannot save the image. GDI+ Error:7: shots: Is a directory\n");
+                     EXPECT_EQ(Names(t.Path("shots")), std::set<std::string>{"inside"});
+                   }},
+        TargetCase{"MissingFolder",
+                   [](const TempTree&) { return std::string("missing/x.jpg"); },
+                   [](const TempTree& t, const SnapRun& r) {
+                     EXPECT_EQ(r.status, 1);
+                     EXPECT_EQ(r.err.substr(r.err.find("): ") + 3),
+                               "Cannot save the image. GDI+ Error:7: missing/x.jpg: No such file or directory\n");
+                     EXPECT_TRUE(Names(t.Root()).empty());
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CliSnap, HelpStatesTheDefaultsAndTheExitStatuses) {
-  const CliResult r = RunCli(tree_, {"snap", "--help"});
-  EXPECT_EQ(r.status, 0);
-  for (const char* part : {"--device TEXT=0", "--size WxH", "=80", "--timeout FLOAT:POSITIVE=3", "--skip", "--verbose", "--version",
-                           "yyyymmdd_hhmmss.jpg", "Exit status: 0 the photo was written, 1 it was not",
-                           "2 bad arguments"})
-    EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
-  const CliResult version = RunCli(tree_, {"snap", "--version"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out.rfind("tessoma-cli ", 0), 0u) << version.out;
-}
-
-TEST_F(CliSnap, DevicesLongListsPathAndEveryFormatWithItsSizes) {
-  const CliResult r = RunCli(tree_, {"devices", "--long"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("0\tTessoma Virtual Camera\n\tpath: ", 0), 0u) << r.out;
-  for (const char* format : {"YUY2", "I420", "BGRx", "MJPG"})
-    EXPECT_NE(r.out.find(std::string("\n\t") + format + ": 640x480, 1280x720, 1920x1080, 3840x2160\n"),
-              std::string::npos)
-        << format << "\n" << r.out;
-  // The short form is the long one's first lines.
-  const CliResult brief = RunCli(tree_, {"devices"});
-  EXPECT_EQ(brief.out, "0\tTessoma Virtual Camera\n");
-}
-
-TEST_F(CliSnap, TheProgramLoadsNoWindowToolkit) {
-  const CliResult r = RunCli(tree_, {TESSOMA_CLI_PROGRAM}, "ldd");
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("libgstreamer-1.0"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("libQt"), std::string::npos) << r.out;
+TEST(CliSnap, AFifoGetsTheJpegAndStaysAFifo) {
+  TempTree tree;
+  const fs::path fifo = tree.MakeFifo("fifo.jpg");
+  std::string read;
+  std::thread reader([&] {
+    const int fd = ::open(fifo.c_str(), O_RDONLY);
+    read = ReadFd(fd);
+    ::close(fd);
+  });
+  SnapRun run = Snap(tree, "fifo.jpg");
+  ReleaseReader(fifo);
+  reader.join();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(IsJpeg(read));
+  EXPECT_TRUE(S_ISFIFO(Lstat(fifo).st_mode));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/com.h"
+#include "platform/os.h"
 #include "regfree/clsRegFreeDll.h"
 #include "regfree/sample/ISampleObject.h"
 #include "tools/cli/command.h"
@@ -21,12 +22,15 @@ struct RegFreeOptions {
 
 int RunRegFree(const RegFreeOptions& options) {
   clsRegFreeDll loader;
-  if (options.bRootGiven) loader.AppPath(FromUtf8(options.strRoot));
+  if (options.bRootGiven) {
+    loader.AppPath(FromUtf8(options.strRoot));
+  } else if (std::u16string strInstalled = GetInstalledLibraryFolder(); !strInstalled.empty()) {
+    // Installed, the components lie in the program's private library folder, not beside it.
+    loader.AppPath(strInstalled);
+  }
   ComPtr<IUnknown> object =
       loader.GetRegFreeObject(FromUtf8(options.strDll), FromUtf8(options.strClass), FromUtf8(options.strBin));
-  HRESULT hr = S_OK;
-  ComPtr<ISampleObject> named = object.As<ISampleObject>(&hr);
-  RaiseIfFailed(hr);
+  ComPtr<ISampleObject> named = object.Query<ISampleObject>();
   Bstr bstrName;
   RaiseIfFailed(named->get_ClassName(bstrName.put()));
   std::printf("%s\n", ToUtf8(bstrName.str()).c_str());
@@ -42,7 +46,7 @@ const CommandRegistrar kRegFree("regfree", [](CLI::App& app, int* status) {
   sub->add_option("--bin", options->strBin, "Sub-folder of the program's folder that holds the library");
   auto* root = sub->add_option("--root", options->strRoot,
                                "Root folder searched when the library is not beside the program (default: the "
-                               "program's folder)");
+                               "program's folder; installed, <prefix>/lib/tessoma)");
   sub->footer(
       "The library is looked for beside the program (or in its --bin sub-folder), then anywhere under --root.\n"
       "DirectCOM.dll is looked for beside the program, in its Bin/ and RC5Bin/ sub-folders, in --root, beside\n"

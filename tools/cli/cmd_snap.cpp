@@ -1,6 +1,7 @@
-// tessoma-cli snap [options] [PATH]: one photo from a camera through the camera object, with
-// the preview rendered off screen, for scripts: by default it waits until the picture has
-// settled after the start (exposure and focus), then prints the path written.
+// tessoma-cli snap [options] [PATH|-]: one photo from a camera through the camera object,
+// with the preview rendered off screen, for scripts: by default it waits until the picture
+// has settled after the start (exposure and focus), then prints the path written, or writes
+// the photo to standard output.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -37,10 +38,16 @@ struct SnapOptions {
 };
 
 // The one place a PATH argument becomes the file written: none names a new file in the
-// current folder after the moment.
-std::u16string OutputPath(const std::string& strPath) {
-  if (strPath.empty()) return SnapshotPath(FromUtf8(std::filesystem::current_path().string()), Now());
-  return FromUtf8(strPath);
+// current folder after the moment; "-" is standard output, which the platform's writer
+// knows by this name.
+struct Output {
+  std::u16string path;
+  bool toStandardOutput = false;
+};
+Output OutputPath(const std::string& strPath) {
+  if (strPath == "-") return {u"/dev/stdout", true};
+  if (strPath.empty()) return {SnapshotPath(FromUtf8(std::filesystem::current_path().string()), Now()), false};
+  return {FromUtf8(strPath), false};
 }
 
 // The 0-based index of the device given by index or by name (any letter case).
@@ -135,7 +142,7 @@ int Snap(const SnapOptions& o) {
   RegisterDShowClasses();
   SetVideoRenderingOffscreen(true);
   const std::int32_t device = DeviceIndex(o.strDevice);
-  const std::u16string path = OutputPath(o.strPath);
+  const Output output = OutputPath(o.strPath);
 
   clsCamera camera;
   camera.SetCaptureSize(o.lngWidth, o.lngHeight);
@@ -155,7 +162,7 @@ int Snap(const SnapOptions& o) {
                " s; using the last frame (frame " + std::to_string(taken.frame) + ")");
 
   // The held frame is the current image the camera saves.
-  ComPtr<IUnknown> picture = camera.SaveAsJpg(path, static_cast<std::uint8_t>(o.lngQuality));
+  ComPtr<IUnknown> picture = camera.SaveAsJpg(output.path, static_cast<std::uint8_t>(o.lngQuality));
   if (!picture)
     Raise(err::kProgramError, u"the camera gave no frame (status " + FromUtf8(std::to_string(camera.Error)) + u")");
   if (o.bVerbose)
@@ -163,7 +170,8 @@ int Snap(const SnapOptions& o) {
                (o.lngSkip >= 0 ? std::string(" (skipped ") + std::to_string(o.lngSkip) + ")"
                                : taken.settled ? " (settled)" : " (not settled)") +
                " after " + Seconds(Clock::now() - started) + " s");
-  std::printf("%s\n", ToUtf8(path).c_str());
+  // Standard output holds the photo then, and nothing else.
+  if (!output.toStandardOutput) std::printf("%s\n", ToUtf8(output.path).c_str());
   return kExitOk;
 }
 
@@ -192,12 +200,13 @@ const CommandRegistrar kSnap("snap", [](CLI::App& app, int* status) {
          "offer fails, naming those it does (see 'devices --long')")
       ->type_name("WxH");
   sub->add_flag("-v,--verbose", o->bVerbose, "Say on standard error which frame was taken and how long it took");
-  sub->add_option("path", o->strPath, "File to write (default: yyyymmdd_hhmmss.jpg in the current folder)");
+  sub->add_option("path", o->strPath,
+                  "File to write, or - for standard output (default: yyyymmdd_hhmmss.jpg in the current folder)");
   sub->set_version_flag("--version", std::string("tessoma-cli ") + TESSOMA_VERSION);
   sub->footer(
       "By default the photo is taken once the picture has settled after the camera started: brightness and\n"
       "sharpness steady over 4 frames (within 2% and 10%), as they are once auto-exposure has found its level.\n"
-      "On success the path written is the only output on standard output.\n"
+      "On success the path written is the only output on standard output (with PATH -, the photo is).\n"
       "Exit status: 0 the photo was written, 1 it was not (the cause on standard error), 2 bad arguments.");
   sub->callback([o, status] { *status = Snap(*o); });
 });

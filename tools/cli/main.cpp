@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/com.h"
+#include "platform/dshow.h"
 #include "platform/os.h"
 #include "tools/cli/command.h"
 
@@ -42,12 +43,15 @@ std::string FailureLine(const CLI::App& app, const RaisedError& e) {
 }  // namespace tessoma::cli
 
 int main(int argc, char** argv) {
+  tessoma::TakeVirtualCameraOption(argc, argv);
   tessoma::KeepFrameMemoryResident();
   using namespace tessoma;
   using namespace tessoma::cli;
   CLI::App app{"tessoma-cli: camera devices, snapshots and components from the command line"};
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string("tessoma-cli ") + TESSOMA_VERSION);
+  // Taken out of the arguments above; listed here so that --help shows it.
+  app.add_flag("--virtual-camera")->description("Use the Tessoma Virtual Camera, loaded from beside the program");
   int status = kExitOk;
   for (auto& [name, setup] : Commands()) setup(app, &status);
   app.footer("Exit status 0 on success, 1 on failure, 2 for bad arguments. A failure prints one line on standard\n"

@@ -14,6 +14,7 @@
 #include "platform/dshow/gstreamer/filter_info.h"
 #include "platform/dshow/gstreamer/graph_archive.h"
 #include "platform/dshow/gstreamer/graph_errors.h"
+#include "platform/dshow/gstreamer/graph_messages.h"
 #include "platform/dshow/gstreamer/log.h"
 #include "platform/dshow/gstreamer/out_params.h"
 #include "platform/dshow/gstreamer/pin.h"
@@ -96,6 +97,7 @@ GstBusSyncReply FilterGraph::OnBusMessage(GstBus*, GstMessage* raw, gpointer sel
         error ? error->message : "", error ? g_quark_to_string(error->domain) : "", error ? error->code : 0,
         debug ? debug.get() : "");
     if (isError) NoteGraphError(static_cast<FilterGraph*>(self)->Pipeline(), message);
+    NoteGraphMessage(static_cast<FilterGraph*>(self)->Pipeline(), message);
   }
   // Nobody pops this bus: the pipeline's own bookkeeping happens before messages get here.
   return GST_BUS_DROP;

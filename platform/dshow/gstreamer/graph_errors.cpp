@@ -25,7 +25,8 @@ GQuark ErrorQuark() {
   return quark;
 }
 
-// The name of the pipeline's direct child that `object` is, or lies inside of: the filter.
+}  // namespace
+
 std::string FilterNameOf(GstElement* pipeline, GstObject* object) {
   gst::Object current = gst::Object::Ref(object);
   while (current) {
@@ -39,7 +40,6 @@ std::string FilterNameOf(GstElement* pipeline, GstObject* object) {
   return {};
 }
 
-}  // namespace
 
 void NoteGraphError(GstElement* pipeline, GstMessage* error) {
   if (GST_MESSAGE_TYPE(error) != GST_MESSAGE_ERROR) return;

@@ -10,6 +10,10 @@ namespace tessoma::dshow {
 
 // Keeps `error` (a GST_MESSAGE_ERROR) unless the pipeline holds one already: later errors
 // usually follow from the first ("Internal data stream error").
+// The name of the pipeline's direct child that `object` is, or lies inside of: the filter;
+// empty when it lies in none.
+[[nodiscard]] std::string FilterNameOf(GstElement* pipeline, GstObject* object);
+
 void NoteGraphError(GstElement* pipeline, GstMessage* error);
 void ClearGraphError(GstElement* pipeline);
 [[nodiscard]] bool HasGraphError(GstElement* pipeline);

@@ -19,6 +19,7 @@
 #include "platform/gdiplus.h"
 #include "tests/platform/gdi/dib_builder.h"
 #include "tests/platform/gdiplus/jpeg_file.h"
+#include "tests/support/ChildProcess.h"
 
 namespace tessoma {
 namespace {
@@ -241,58 +242,110 @@ TEST_F(PlatformGdiplusJpegSave, WideTextPathsReachTheFileSystemAsUtf8) {
   EXPECT_TRUE(fs::exists(PathOf(ToUtf8(name))));
 }
 
+// A name no file name's bytes stand for fails and writes nothing, rather than another file.
+TEST_F(PlatformGdiplusJpegSave, NamesReachTheFileSystemAsTheirBytesOrNotAtAll) {
+  auto s = NewSection(DibFormat{8, 8, 32});
+  GpBitmap* bitmap = BitmapOf(s.handle);
+  // Bytes that are not UTF-8 travel as escaped bytes and come back as themselves.
+  const std::string stray = PathOf("a\xFF.jpg");
+  ASSERT_EQ(GdipSaveImageToFile(bitmap, FromUtf8(stray).c_str(), &CLSID_JpegEncoder, nullptr), Ok);
+  EXPECT_EQ(GdipLastSaveFailure(), u"");
+  EXPECT_EQ(Listing(), std::set<std::string>{stray});
+  EXPECT_TRUE(DecodeJpeg(ReadBytes(stray)).ok);
+  for (char16_t lone : {u'\xD800', u'\xDC41'}) {
+    const std::u16string name = FromUtf8(PathOf("b")) + lone + u".jpg";
+    EXPECT_EQ(GdipSaveImageToFile(bitmap, name.c_str(), &CLSID_JpegEncoder, nullptr), Win32Error);
+    EXPECT_EQ(GdipLastSaveFailure(), u"Invalid or incomplete multibyte or wide character");
+  }
+  EXPECT_EQ(Listing(), std::set<std::string>{stray});
+}
+
 struct UnwritableCase {
   const char* name;
   // Prepares the folder and gives the path to save to.
   std::string (*prepare)(const std::string& dir);
+  std::u16string reason;  // the system's, as GdipLastSaveFailure gives it
 };
 void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
 
 class PlatformGdiplusJpegUnwritable : public PlatformGdiplusJpegSave, public ::testing::WithParamInterface<UnwritableCase> {};
 
-TEST_P(PlatformGdiplusJpegUnwritable, GivesWin32ErrorAndWritesNothing) {
+TEST_P(PlatformGdiplusJpegUnwritable, GivesWin32ErrorAndItsReasonAndWritesNothing) {
   auto s = NewSection(DibFormat{8, 8, 32});
   GpBitmap* bitmap = BitmapOf(s.handle);
   const std::string path = GetParam().prepare(dir_);
   auto before = Listing();
   EXPECT_EQ(GdipSaveImageToFile(bitmap, FromUtf8(path).c_str(), &CLSID_JpegEncoder, nullptr), Win32Error);
+  EXPECT_EQ(GdipLastSaveFailure(), GetParam().reason);
   EXPECT_EQ(Listing(), before);
+  // The reason is the last call's: a call that fails otherwise has none.
+  EXPECT_EQ(GdipSaveImageToFile(bitmap, FromUtf8(path).c_str(), &kPngEncoder, nullptr), UnknownImageFormat);
+  EXPECT_EQ(GdipLastSaveFailure(), u"");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, PlatformGdiplusJpegUnwritable,
     ::testing::Values(
-        UnwritableCase{"missing_folder", [](const std::string& d) { return d + "/missing/snap.jpg"; }},
+        UnwritableCase{"missing_folder", [](const std::string& d) { return d + "/missing/snap.jpg"; },
+                       u"No such file or directory"},
         UnwritableCase{"folder_is_a_file",
                        [](const std::string& d) {
                          std::ofstream(d + "/plain") << "x";
                          return d + "/plain/snap.jpg";
-                       }},
+                       },
+                       u"Not a directory"},
         UnwritableCase{"path_is_a_folder",
                        [](const std::string& d) {
                          fs::create_directory(d + "/sub");
                          return d + "/sub";
-                       }},
-        UnwritableCase{"trailing_separator", [](const std::string& d) { return d + "/"; }},
-        UnwritableCase{"empty_path", [](const std::string&) { return std::string(); }},
+                       },
+                       u"Is a directory"},
+        UnwritableCase{"trailing_separator", [](const std::string& d) { return d + "/"; }, u"Is a directory"},
+        UnwritableCase{"empty_path", [](const std::string&) { return std::string(); }, u"No such file or directory"},
+        UnwritableCase{"name_too_long", [](const std::string& d) { return d + "/" + std::string(300, 'x') + ".jpg"; },
+                       u"File name too long"},
         // Not even the superuser may create files here.
-        UnwritableCase{"kernel_folder", [](const std::string&) { return std::string("/proc/tessoma-snap.jpg"); }}),
+        UnwritableCase{"kernel_folder", [](const std::string&) { return std::string("/proc/tessoma-snap.jpg"); },
+                       u"No such file or directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlatformGdiplusJpegSave, FolderOrFileWithoutWritePermissionGivesWin32Error) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   auto s = NewSection(DibFormat{8, 8, 32});
   GpBitmap* bitmap = BitmapOf(s.handle);
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
   const std::string ro = PathOf("readonly.jpg");
   { std::ofstream(ro) << "keep"; }
   ::chmod(ro.c_str(), 0444);
-  EXPECT_EQ(GdipSaveImageToFile(bitmap, FromUtf8(ro).c_str(), &CLSID_JpegEncoder, nullptr), Win32Error);
-  EXPECT_EQ(ReadBytes(ro).size(), 4u);
   fs::create_directory(PathOf("locked"));
   ::chmod(PathOf("locked").c_str(), 0555);
-  EXPECT_EQ(GdipSaveImageToFile(bitmap, FromUtf8(PathOf("locked/snap.jpg")).c_str(), &CLSID_JpegEncoder, nullptr),
-            Win32Error);
+  // Permissions do not bind the superuser: the checks run as nobody.
+  testing::RunAsNobody([&] {
+    EXPECT_EQ(GdipSaveImageToFile(bitmap, FromUtf8(ro).c_str(), &CLSID_JpegEncoder, nullptr), Win32Error);
+    EXPECT_EQ(GdipLastSaveFailure(), u"Permission denied");
+    EXPECT_EQ(GdipSaveImageToFile(bitmap, FromUtf8(PathOf("locked/snap.jpg")).c_str(), &CLSID_JpegEncoder, nullptr),
+              Win32Error);
+    EXPECT_EQ(GdipLastSaveFailure(), u"Permission denied");
+  });
+  EXPECT_EQ(ReadBytes(ro).size(), 4u);
   EXPECT_TRUE(fs::is_empty(PathOf("locked")));
+}
+
+TEST_F(PlatformGdiplusJpegSave, AFullDiskGivesWin32ErrorAndKeepsTheEarlierFile) {
+  auto s = NewSection(DibFormat{320, 240, 32});
+  for (std::int32_t y = 0; y < 240; ++y)
+    for (std::int32_t x = 0; x < 320; ++x) s.Put(x, y, static_cast<std::uint32_t>((x * 7919) ^ (y * 104729)));
+  GpBitmap* bitmap = BitmapOf(s.handle);
+  fs::create_directory(PathOf("disk"));
+  testing::RunWithSmallDisk(PathOf("disk"), 16, [&] {
+    const std::string path = PathOf("disk/snap.jpg");
+    { std::ofstream(path) << "the earlier photo"; }
+    QualityParams q(100);
+    EXPECT_EQ(GdipSaveImageToFile(bitmap, FromUtf8(path).c_str(), &CLSID_JpegEncoder, &q.params), Win32Error);
+    EXPECT_EQ(GdipLastSaveFailure(), u"No space left on device");
+    const auto kept = ReadBytes(path);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "the earlier photo");
+    EXPECT_EQ(std::distance(fs::directory_iterator(PathOf("disk")), fs::directory_iterator()), 1);
+  });
 }
 
 TEST_F(PlatformGdiplusJpegSave, WrongArgumentsGiveTheirStatusAndWriteNothing) {

@@ -49,5 +49,20 @@ TEST(PlatformOsUtf, OtherLoneSurrogatesBecomeTheReplacementCharacter) {
   EXPECT_EQ(Utf16ToUtf8(u"x\xDBFF"), "x\xEF\xBF\xBD");
 }
 
+// A path goes to the file system as its bytes or not at all: never as another name.
+TEST(PlatformOsUtf, FileNamesAreTheirBytesOrRefused) {
+  std::string bytes = "unchanged";
+  EXPECT_TRUE(os_detail::Utf16ToFileName(u"a\xDCFF.jpg", &bytes));
+  EXPECT_EQ(bytes, "a\xFF.jpg");
+  EXPECT_TRUE(os_detail::Utf16ToFileName(u"\U0001F4F7/组件", &bytes));
+  EXPECT_EQ(bytes, "\xF0\x9F\x93\xB7/\xE7\xBB\x84\xE4\xBB\xB6");
+  for (std::u16string refused : {std::u16string(1, u'\xD800'), std::u16string(u"x\xDC7F"), std::u16string(u"x\xDBFFy"),
+                                 std::u16string(u"a.jpg\0b", 7)}) {
+    bytes = "unchanged";
+    EXPECT_FALSE(os_detail::Utf16ToFileName(refused, &bytes)) << ToUtf8(refused);
+    EXPECT_EQ(bytes, "unchanged");
+  }
+}
+
 }  // namespace
 }  // namespace tessoma

@@ -184,7 +184,9 @@ TEST_F(RegistryView, MissingKeysAndValuesGiveNoValue) {
   Reply root = EnumKey(provider.get(), u"");
   ASSERT_TRUE(root.value.IsArray());
   EXPECT_EQ(Texts(root.value), std::vector<std::u16string>{u"CLSID"});
-  EXPECT_EQ(EnumKey(provider.get(), u"CLSID").value.UBound(), 5);
+  // Six categories and the category of categories, whose entries are those six.
+  EXPECT_EQ(EnumKey(provider.get(), u"CLSID").value.UBound(), 6);
+  EXPECT_EQ(EnumKey(provider.get(), uR"(CLSID\{DA4E3DA0-D07D-11D0-BD50-00A0C911CE86}\Instance)").value.UBound(), 5);
   EXPECT_EQ(Value(provider.get(), uR"(CLSID\{860BB310-5D01-11d0-BD3B-00A0C911CE86})", u"FriendlyName").value.AsString(),
             u"Video Capture Sources");
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
@@ -84,6 +87,24 @@ TEST(AppTest, PathIsTheFolderOfTheRunningProgram) {
     EXPECT_EQ(ToUtf8(App.Path() + u"/" + u"x.jpg"), "//x.jpg");
   }
   EXPECT_EQ(std::filesystem::path(ToUtf8(App.Path())), folder);
+}
+
+// The same check, run from a folder whose name is not UTF-8: the folder's bytes survive from
+// the program's path to the file system.
+TEST(AppTest, PathKeepsTheBytesOfAFolderNamedInOtherBytes) {
+  namespace fs = std::filesystem;
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/tessoma-app-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path folder = fs::path(pattern) / "caf\xE9-\xFF";
+  fs::create_directories(folder);
+  std::error_code linked;
+  fs::create_hard_link(fs::read_symlink("/proc/self/exe"), folder / "ui_test", linked);
+  if (linked) fs::copy_file("/proc/self/exe", folder / "ui_test");
+  const std::string command = "'" + (folder / "ui_test").string() +
+                              "' --gtest_filter=AppTest.PathIsTheFolderOfTheRunningProgram >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "App.Path() from " << command;
+  fs::remove_all(pattern);
 }
 
 TEST(AppTest, ASecondApplicationIsRefused) {

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The desktop data as the validators see it, the manual pages as man renders them, and the
+# bash completion against the options the program itself reports.
+# Usage: data_files_test.sh DATA_DIR TESSOMA_CLI
+set -euo pipefail
+data=$1 cli=$2
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+desktop-file-validate "$data"/*.desktop || fail "desktop-file-validate"
+appstreamcli validate --no-net "$data"/*.metainfo.xml || fail "appstreamcli validate"
+
+for page in "$data"/man/*.1; do
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "$page: $warnings"
+done
+
+# What the completion offers for a command line; the cursor is on its last word.
+shopt -s extglob
+source "$data/completion/tessoma-cli"
+offers() {
+  COMP_WORDS=(tessoma-cli "$@")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  _tessoma_cli
+  printf '%s\n' "${COMPREPLY[@]}"
+}
+# Each subcommand and each option of the program's help, and no subcommand it does not have.
+subcommands=$("$cli" --help | awk '/^Subcommands:/ { on = 1; next } on && !NF { exit } on { print $1 }' | sort)
+[ -n "$subcommands" ] || fail "no subcommands in tessoma-cli --help"
+[ "$(offers "" | grep -v '^-' | sort)" = "$subcommands" ] || fail "completion subcommands differ from: $subcommands"
+for option in $("$cli" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+  offers "-" | grep -qx -- "$option" || fail "completion lacks $option"
+done
+for sub in $subcommands; do
+  for option in $("$cli" "$sub" --help | sed -n '/^Options:/,/^[A-Z]/p' | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+    offers "$sub" "-" | grep -qx -- "$option" || fail "completion of $sub lacks $option"
+  done
+done
+# After the subcommand the global words are not offered again.
+offers --virtual-camera devices "" | grep -qx devices && fail "subcommand offered after the subcommand"
+echo "desktop entries, metainfo, manual pages and completion: ok"
