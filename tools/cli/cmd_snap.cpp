@@ -197,7 +197,7 @@ const CommandRegistrar kSnap("snap", [](CLI::App& app, int* status) {
              throw CLI::ValidationError("--size", "not a frame size WxH: '" + text + "'");
          },
          "Frame size to ask the camera for, e.g. 1280x720 (default: the size the camera is in); one it does not "
-         "offer fails, naming those it does (see 'devices --long')")
+         "offer fails, naming those it does (see 'devices -l')")
       ->type_name("WxH");
   sub->add_flag("-v,--verbose", o->bVerbose, "Say on standard error which frame was taken and how long it took");
   sub->add_option("path", o->strPath,
