@@ -183,7 +183,8 @@ const CommandRegistrar kSnap("snap", [](CLI::App& app, int* status) {
       ->capture_default_str();
   sub->add_option("--quality", o->lngQuality, "JPEG quality, 0 to 100")->check(CLI::Range(0, 100))->capture_default_str();
   sub->add_option("--skip", o->lngSkip,
-                  "Take the frame after the first N frames of the stream, without waiting for the picture to settle")
+                  "Take the frame after the first N frames of the stream, without waiting for the picture to settle "
+                  "(default: wait for it)")
       ->check(CLI::NonNegativeNumber);
   sub->add_option("--timeout", o->dblTimeout,
                   "Seconds to wait for a settled picture (or for the frame --skip asks for); when a settled picture "
