@@ -7,6 +7,11 @@
 namespace tessoma {
 
 namespace {
+// Below about 3% of full light, noise of a fraction of a level is no change of exposure, and
+// a picture that soft has no focus to find.
+constexpr double kDarkBrightness = 8.0;
+constexpr double kSoftSharpness = 0.02;
+
 // BITMAPINFOHEADER: biSize, biWidth, biHeight, then 16-bit biPlanes and biBitCount.
 constexpr std::size_t kHeaderWords = 10;
 
@@ -55,8 +60,8 @@ FrameMeasure MeasureFrame(std::span<const std::int32_t> longDib) {
   }
   FrameMeasure measure;
   measure.brightness = static_cast<double>(lumaSum) / static_cast<double>(samples);
-  measure.sharpness =
-      static_cast<double>(stepSum) / static_cast<double>(samples) / std::max(measure.brightness, 1.0);
+  measure.sharpness = static_cast<double>(stepSum) / static_cast<double>(samples) /
+                      std::max(measure.brightness, kDarkBrightness);
   return measure;
 }
 
@@ -65,8 +70,9 @@ bool SettleDetector::Add(const FrameMeasure& measure) {
   recent_.push_back(measure);
   if (recent_.size() > limits_.frames) recent_.pop_front();
   if (recent_.size() < limits_.frames) return false;
-  return Spread(recent_, [](const FrameMeasure& m) { return m.brightness; }, 1.0) <= limits_.brightnessSpread &&
-         Spread(recent_, [](const FrameMeasure& m) { return m.sharpness; }, 0.01) <= limits_.sharpnessSpread;
+  return Spread(recent_, [](const FrameMeasure& m) { return m.brightness; }, kDarkBrightness) <=
+             limits_.brightnessSpread &&
+         Spread(recent_, [](const FrameMeasure& m) { return m.sharpness; }, kSoftSharpness) <= limits_.sharpnessSpread;
 }
 
 }  // namespace tessoma

@@ -14,6 +14,7 @@ namespace tessoma {
 struct FrameMeasure {
   double brightness = 0;  // mean luma, 0..255
   double sharpness = 0;   // mean luma step between neighbouring pixels, per unit of brightness
+                          // (of at least 8, so a dark picture's noise stays small)
 };
 
 // Measures a frame held as a Long DIB (BITMAPINFOHEADER, then 32-bit BI_RGB rows), on every
