@@ -110,12 +110,6 @@ Variant clsCamera::StartCamera(const OAHWND& hWnd, const std::int32_t& pWidth, c
   SetLocalPreviewBoxTo(hWnd, ViewAs<IVideoWindow>(objGraph).get(), pWidth, pHeight);
 
   objBasicVideo = ViewAs<IBasicVideo2>(objGraph);
-  // The size is known once the camera has negotiated, which a stopped graph does by pausing.
-  // Paused here and run from there, the camera negotiates once; asked while stopped, the
-  // graph would pause for the answer, stop, and negotiate all over again when run. A pause
-  // that fails is left to the size query, which meets the same failure and reports it.
-  OAFilterState state = State_Stopped;
-  if (SUCCEEDED(objGraph->GetState(0, &state)) && state == State_Stopped) (void)objGraph->Pause();
   std::int32_t W = 0, H = 0;
   // A camera that cannot start (busy) fails here, where the format is first needed.
   RaiseIfGraphFailed(objBasicVideo->get_VideoWidth(&W), objGraph.get());

@@ -47,9 +47,7 @@ GraphSnapshot ReadGraph(IMediaControl* graph) {
       if (!pin.Output) continue;
       ComPtr<IUnknown> peerUnknown;
       if (FAILED(pin.Info->get_ConnectedTo(peerUnknown.put())) || !peerUnknown) continue;  // a free pin
-      HRESULT hr = S_OK;
-      ComPtr<IPinInfo> peer = peerUnknown.As<IPinInfo>(&hr);
-      RaiseIfFailed(hr);
+      ComPtr<IPinInfo> peer = peerUnknown.Query<IPinInfo>();
       ComPtr<IFilterInfo> peerFilter = ReadObject<IFilterInfo>(peer.get(), &IPinInfo::get_FilterInfo);
       const std::size_t to = filterNamed(ReadText(peerFilter.get(), &IFilterInfo::get_Name));
       const std::u16string peerId = ReadText(peer.get(), &IPinInfo::get_PinID);

@@ -81,9 +81,7 @@ ComPtr<IMediaControl> ImportLaunchLine(const std::u16string& Line) {
   ComPtr<IMediaControl> graph;
   RaiseIfFailed(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IMediaControl::kIID,
                                  graph.put_void()));
-  HRESULT hr = S_OK;
-  ComPtr<IGraphBuilder> builder = graph.As<IGraphBuilder>(&hr);
-  RaiseIfFailed(hr);
+  ComPtr<IGraphBuilder> builder = graph.Query<IGraphBuilder>();
 
   std::vector<ComPtr<IBaseFilter>> filters;
   for (const LaunchElement& element : description.Elements) {
@@ -108,7 +106,7 @@ ComPtr<IMediaControl> ImportLaunchLine(const std::u16string& Line) {
       RaiseImport(from.Name + u" has no pin \"" + link.FromPad + u"\"");
     if (FAILED(filters[link.To]->FindPin(link.ToPad.c_str(), in.put())) || !in)
       RaiseImport(to.Name + u" has no pin \"" + link.ToPad + u"\"");
-    hr = builder->ConnectDirect(out.get(), in.get(), nullptr);
+    const HRESULT hr = builder->ConnectDirect(out.get(), in.get(), nullptr);
     if (FAILED(hr))
       RaiseImport(from.Name + u"." + link.FromPad + u" ! " + to.Name + u"." + link.ToPad + u": " +
                   GraphResultText(hr));

@@ -1,4 +1,4 @@
-// What both preview benchmarks stand on: the virtual camera at 1280x720 in a control folder
+// What both preview benchmarks stand on: the virtual camera (1280x720 unless set) in a control folder
 // of the run's own, a Qt window with a picture box placed as the main window places Picture1,
 // and waits for frames drawn into the video window. UI thread.
 #pragma once
@@ -91,6 +91,9 @@ class PreviewHost final {
     std::error_code ec;
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
   }
+
+  // The size (and format) the camera comes up in from its next negotiation on.
+  void SetMode(const std::string& mode) { std::ofstream(folder_ / "mode") << mode << "\n"; }
 
   HWND hWnd() const { return box_->hWnd(); }
   // The video window's size as the main window asks for it: the box's inner area, 20 pixels less high.

@@ -57,6 +57,7 @@ FilterGraph::FilterGraph() : pipeline_(gst::Element::Ref(gst_pipeline_new(nullpt
 }
 
 FilterGraph::~FilterGraph() {
+  sizeHold_.Shutdown();
   g_signal_handler_disconnect(pipeline_.get(), deepNotify_);
   gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
   RemoveAll();
@@ -128,9 +129,17 @@ HRESULT FilterGraph::ChangeState(GstState target) {
   }
 }
 
-HRESULT FilterGraph::Run() { return ChangeState(GST_STATE_PLAYING); }
-HRESULT FilterGraph::Pause() { return ChangeState(GST_STATE_PAUSED); }
+// A graph paused for its video size goes on from there: the source has negotiated already.
+HRESULT FilterGraph::Run() {
+  (void)sizeHold_.Take();
+  return ChangeState(GST_STATE_PLAYING);
+}
+HRESULT FilterGraph::Pause() {
+  (void)sizeHold_.Take();
+  return ChangeState(GST_STATE_PAUSED);
+}
 HRESULT FilterGraph::Stop() {
+  sizeHold_.Release();
   ClearGraphError(pipeline_.get());  // stopping is how a graph gets over a failed filter
   const HRESULT hr = ChangeState(GST_STATE_READY);
   // The stream has ended: the next one's frames count from 1 (IRendererFrames).
@@ -140,6 +149,7 @@ HRESULT FilterGraph::Stop() {
 
 HRESULT FilterGraph::GetState(std::int32_t msTimeout, OAFilterState* pfs) {
   if (!pfs) return E_POINTER;
+  sizeHold_.Release();  // a graph held paused for its size is stopped, and says so
   if (FAILED(getStateFailure_)) return getStateFailure_;
   // A filter that failed (an unplugged camera) ended the streaming; the graph stays failed until stopped.
   if (HasGraphError(pipeline_.get())) return E_FAIL;
@@ -207,6 +217,7 @@ HRESULT FilterGraph::Add(Filter& filter, const char16_t* name) {
   std::u16string wanted = name && *name ? std::u16string(name) : filter.DefaultName();
   std::u16string unique = UniqueName(wanted);
   if (unique.empty()) return VFW_E_DUPLICATE_NAME;
+  sizeHold_.Release();  // graphs change while stopped
   GstElement* element = filter.Element();
   // The element's own name follows, which makes pipeline dumps readable.
   gst_object_set_name(GST_OBJECT(element), ToUtf8(unique).c_str());
@@ -229,6 +240,7 @@ HRESULT FilterGraph::Remove(Filter& filter) {
   // From the end: emptying a graph removes its filters last first.
   auto it = std::find_if(filters_.rbegin(), filters_.rend(), [&](auto& f) { return f.get() == &filter; });
   if (it == filters_.rend()) return VFW_E_NOT_IN_GRAPH;
+  sizeHold_.Release();
   ComPtr<Filter> keep = *it;  // the caller's reference may be the graph's own
   filters_.erase(std::next(it).base());
   byName_.erase(FoldCase(filter.NameInGraph()));
@@ -264,6 +276,7 @@ HRESULT FilterGraph::LinkPins(Pin& out, Pin& in) {
   if (out.Owner().Graph() != this || in.Owner().Graph() != this) return VFW_E_NOT_IN_GRAPH;
   if (out.Direction() != PINDIR_OUTPUT || in.Direction() != PINDIR_INPUT) return VFW_E_INVALID_DIRECTION;
   if (out.IsLinked() || in.IsLinked()) return VFW_E_ALREADY_CONNECTED;
+  sizeHold_.Release();
   const bool outRequested = !out.Pad(), inRequested = !in.Pad();
   HRESULT hr = out.Materialize() && in.Materialize() ? FromLinkReturn(gst_pad_link(out.Pad(), in.Pad()))
                                                      : VFW_E_CANNOT_CONNECT;
@@ -278,6 +291,7 @@ HRESULT FilterGraph::LinkPins(Pin& out, Pin& in) {
 
 HRESULT FilterGraph::ConnectPins(Pin& out, Pin& in) {
   if (out.Owner().Graph() != this || in.Owner().Graph() != this) return VFW_E_NOT_IN_GRAPH;
+  sizeHold_.Release();
   return ChainBuilder(*this).Connect(out, in);
 }
 
@@ -290,6 +304,7 @@ HRESULT FilterGraph::ConnectDirect(IPin* ppinOut, IPin* ppinIn, const AM_MEDIA_T
 
 HRESULT FilterGraph::DisconnectPin(Pin& pin) {
   if (pin.Owner().Graph() != this) return VFW_E_NOT_IN_GRAPH;
+  sizeHold_.Release();
   Pin* other = pin.Peer();
   gst::Pad peer = gst::Pad::Adopt(pin.Pad() ? gst_pad_get_peer(pin.Pad()) : nullptr);
   if (!peer) return S_FALSE;
@@ -312,6 +327,7 @@ HRESULT FilterGraph::Disconnect(IPin* ppin) {
 
 HRESULT FilterGraph::RenderPin(Pin& out) {
   if (out.Owner().Graph() != this) return VFW_E_NOT_IN_GRAPH;
+  sizeHold_.Release();
   return ChainBuilder(*this).Render(out);
 }
 
@@ -322,6 +338,7 @@ HRESULT FilterGraph::Render(IPin* ppinOut) {
 }
 
 void FilterGraph::PrepareForNegotiation() {
+  sizeHold_.Release();
   GstState current = GST_STATE_NULL;
   gst_element_get_state(pipeline_.get(), &current, nullptr, 0);
   // A device that cannot open now still renders with the formats it may offer.
@@ -350,10 +367,9 @@ HRESULT FilterGraph::RendererVideoSize(VideoSize* size) {
     return S_OK;
   }
   if (!gst_pad_is_linked(renderer.Input())) return VFW_E_NOT_CONNECTED;
-  // A filter that failed (a busy camera that could not start) will not tell a format.
-  if (HasGraphError(pipeline_.get())) return VFW_E_NOT_CONNECTED;
   // The format is settled when data is about to flow: a stopped graph pauses for as long
-  // as that takes (a live source negotiates in PAUSED without delivering) and stops again.
+  // as that takes (a live source negotiates in PAUSED without delivering), and stays paused
+  // a moment, seen as stopped, for the Run that usually follows.
   GstState current = GST_STATE_NULL, pending = GST_STATE_VOID_PENDING;
   gst_element_get_state(pipeline_.get(), &current, &pending, 0);
   const bool stopped = current <= GST_STATE_READY && pending == GST_STATE_VOID_PENDING;
@@ -369,8 +385,11 @@ HRESULT FilterGraph::RendererVideoSize(VideoSize* size) {
     negotiated = renderer.WaitForNegotiatedSize(kSizePollInterval);
     if (!negotiated) negotiated = renderer.DecoderInputSize();
   } while (!negotiated && std::chrono::steady_clock::now() < deadline);
-  if (stopped) gst_element_set_state(pipeline_.get(), current);
-  if (!negotiated) return E_UNEXPECTED;
+  if (!negotiated) {
+    if (stopped) gst_element_set_state(pipeline_.get(), current);
+    return E_UNEXPECTED;
+  }
+  if (stopped) sizeHold_.Hold(current);
   *size = *negotiated;
   return S_OK;
 }
@@ -520,6 +539,7 @@ HRESULT FilterGraph::IsDirty() { return dirty_ ? S_OK : S_FALSE; }
 
 HRESULT FilterGraph::Load(IStream* pStm) {
   if (!pStm) return E_POINTER;
+  sizeHold_.Release();
   gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
   RemoveAll();
   HRESULT hr = GraphArchive::Load(*this, *pStm);

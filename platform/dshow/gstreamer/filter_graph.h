@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/com/comptr.h"
+#include "platform/dshow/gstreamer/size_hold.h"
 #include "platform/dshow/gstreamer/video_renderer.h"
 #include "platform/dshow/interfaces.h"
 #include "platform/gst/handle.h"
@@ -117,6 +118,7 @@ class FilterGraph final
 
   gst::Element pipeline_;
   gst::Bus bus_;
+  SizeHold sizeHold_{pipeline_.get()};  // after the pipeline, which it borrows
   std::vector<ComPtr<Filter>> filters_;
   // The filters by their names as compared (folded), and per wanted name the lowest suffix
   // that may still be free; both make adding a filter cost the same in a large graph.

@@ -1,5 +1,7 @@
 #include "platform/dshow/gstreamer/graph_archive.h"
 
+#include "platform/dshow/gstreamer/changed_properties.h"
+
 #include <gst/gst.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "platform/com/text.h"
+#include "platform/dshow/gstreamer/changed_properties.h"
 #include "platform/dshow/gstreamer/device_catalog.h"
 #include "platform/dshow/gstreamer/filter.h"
 #include "platform/dshow/gstreamer/filter_graph.h"
@@ -69,17 +72,8 @@ namespace {
 // The properties worth keeping: settable after construction, not at their default, and
 // writable as text (object references and pointers are not).
 void SaveProperties(std::string& out, std::size_t index, GstElement* element) {
-  guint count = 0;
-  gst::ParamSpecArray specs = gst::ParamSpecArray::Adopt(g_object_class_list_properties(G_OBJECT_GET_CLASS(element), &count));
-  for (guint i = 0; i < count; ++i) {
-    GParamSpec* spec = specs.get()[i];
-    if (!GraphArchive::KeepsProperty(spec)) continue;
-    gst::Value value(spec->value_type);
-    g_object_get_property(G_OBJECT(element), spec->name, value.get());
-    if (g_param_value_defaults(spec, value.get())) continue;
-    gst::String text = gst::String::Adopt(gst_value_serialize(value.get()));
-    if (text) AddLine(out, {"property", std::to_string(index), spec->name, text.get()});
-  }
+  for (const auto& [name, text] : ChangedProperties(element))
+    AddLine(out, {"property", std::to_string(index), name, text});
 }
 
 void LoadProperty(GstElement* element, bool isDevice, const std::string& name, const std::string& text) {

@@ -36,6 +36,16 @@ void SetIfPresent(GstElement* element, const char* property, gboolean value) {
   if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), property)) g_object_set(element, property, value, nullptr);
 }
 
+// A sink's processing deadline adds to the whole live graph's latency once queues give the
+// room for it, and so to the wait for every frame, the first included. Neither sink needs
+// it: the kept frame is only stored, and the window branch scales and converts in its queue's
+// thread well inside a frame's time, as a bare pipeline without queues (which cannot apply
+// the deadline) does.
+void NoProcessingDeadline(GstElement* sink) {
+  if (g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "processing-deadline"))
+    g_object_set(sink, "processing-deadline", guint64{0}, nullptr);
+}
+
 // The largest picture scaled for the window; a larger window shows it centred.
 constexpr int kMaxScaledExtent = 8192;
 
@@ -52,6 +62,7 @@ VideoRenderer::VideoRenderer(GstBin* bin) {
   gst::Caps raw = gst::Caps::Adopt(gst_caps_from_string("video/x-raw"));
   g_object_set(keeper_.get(), "caps", raw.get(), "sync", TRUE, "max-buffers", 1u, "drop", TRUE,
                "enable-last-sample", FALSE, nullptr);
+  NoProcessingDeadline(keeper_.get());
   GstAppSinkCallbacks callbacks{};
   callbacks.new_sample = &VideoRenderer::OnNewSample;
   callbacks.new_preroll = &VideoRenderer::OnNewPreroll;
@@ -98,6 +109,7 @@ void VideoRenderer::BuildWindowBranch(GstBin* bin, GstElement* tee) {
   if (scale) g_object_set(scale.get(), "add-borders", FALSE, nullptr);  // the picture fills the window
   SetIfPresent(sink.get(), "handle-events", FALSE);  // the host window gets the input
   SetIfPresent(sink.get(), "force-aspect-ratio", FALSE);
+  NoProcessingDeadline(sink.get());
 
   gst_bin_add_many(bin, queue.get(), convert.get(), sink.get(), nullptr);
   if (scale) gst_bin_add_many(bin, scale.get(), size.get(), nullptr);

@@ -1,10 +1,13 @@
 // The project's virtual camera, found by the real device monitor, in a real graph.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
 
+#include "platform/dshow/gstreamer/filter_graph.h"
+#include "platform/dshow/gstreamer/size_hold.h"
 #include "platform/dshow/video_testing.h"
 #include "tests/platform/dshow/dshow_fixture.h"
 #include "tests/support/VirtualCameraState.h"
@@ -109,6 +112,105 @@ TEST_F(dshowVirtualCamera, MjpegAt1080pIsDecodedOnceForPreviewAndImage) {
     for (int i = 0; i < 300 && (drawn = FramesDrawnForTesting(graph.get())) < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(drawn, 3u);
   }
+  EXPECT_EQ(graph->Stop(), S_OK);
+}
+
+// Formats the renderer's input has been given since the probe went on.
+class FormatCount {
+ public:
+  explicit FormatCount(GstPad* pad) : pad_(pad) {
+    id_ = gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+        [](GstPad*, GstPadProbeInfo* info, gpointer self) {
+          if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_CAPS) ++static_cast<FormatCount*>(self)->count_;
+          return GST_PAD_PROBE_OK;
+        },
+        this, nullptr);
+  }
+  ~FormatCount() { gst_pad_remove_probe(pad_, id_); }
+  int Count() const { return count_; }
+
+ private:
+  GstPad* pad_;
+  gulong id_ = 0;
+  std::atomic<int> count_ = 0;
+};
+
+GstState PipelineState(IMediaControl* graph) {
+  GstState current = GST_STATE_VOID_PENDING;
+  gst_element_get_state(dshow::FilterGraph::From(graph)->Pipeline(), &current, nullptr, 0);
+  return current;
+}
+
+// The size of a stopped graph is learnt by pausing it. A Run right after goes on from there,
+// so the camera negotiates once; asked anything else, or left alone, the graph is stopped
+// again as it said it was.
+TEST_F(dshowVirtualCamera, SizeAskedWhileStoppedNegotiatesOnceForTheRunAfterIt) {
+  std::optional<std::size_t> index = VirtualCamera();
+  ASSERT_TRUE(index);
+  auto rendered = [&] {
+    ComPtr<IMediaControl> graph = NewGraph();
+    ComPtr<IFilterInfo> camera = AddCamera(graph.get(), *index);
+    EXPECT_EQ(PinNamed(camera.get(), u"Capture")->Render(), S_OK);
+    return graph;
+  };
+  auto width = [](IMediaControl* graph) {
+    std::int32_t w = 0;
+    EXPECT_EQ(ComPtr<IMediaControl>(graph).As<IBasicVideo2>()->get_VideoWidth(&w), S_OK);
+    return w;
+  };
+
+  {  // size, then Run: one format
+    ComPtr<IMediaControl> graph = rendered();
+    FormatCount formats(dshow::FilterGraph::From(graph.get())->Renderer()->Input());
+    EXPECT_EQ(width(graph.get()), 640);
+    EXPECT_TRUE(SUCCEEDED(graph->Run()));
+    ASSERT_EQ(WaitForState(graph.get(), State_Running), S_OK);
+    EXPECT_EQ(formats.Count(), 1);
+    EXPECT_EQ(graph->Stop(), S_OK);
+  }
+  {  // size, then a look at the state: stopped, and so it is
+    ComPtr<IMediaControl> graph = rendered();
+    EXPECT_EQ(width(graph.get()), 640);
+    OAFilterState state = -1;
+    EXPECT_EQ(graph->GetState(0, &state), S_OK);
+    EXPECT_EQ(state, State_Stopped);
+    EXPECT_LE(PipelineState(graph.get()), GST_STATE_READY);
+  }
+  {  // size, then nothing: stopped again on its own; a later Run negotiates afresh
+    ComPtr<IMediaControl> graph = rendered();
+    FormatCount formats(dshow::FilterGraph::From(graph.get())->Renderer()->Input());
+    EXPECT_EQ(width(graph.get()), 640);
+    EXPECT_EQ(PipelineState(graph.get()), GST_STATE_PAUSED);
+    const auto deadline = std::chrono::steady_clock::now() + 3 * dshow::SizeHold::kLimit;
+    while (PipelineState(graph.get()) != GST_STATE_READY && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(PipelineState(graph.get()), GST_STATE_READY);
+    EXPECT_TRUE(SUCCEEDED(graph->Run()));
+    ASSERT_EQ(WaitForState(graph.get(), State_Running), S_OK);
+    EXPECT_EQ(formats.Count(), 2);
+    EXPECT_EQ(graph->Stop(), S_OK);
+  }
+}
+
+// A live graph shows each frame its latency after capture. The renderer's sinks add nothing
+// to the camera's own (a frame at 30 fps), which would delay the first frame and every other.
+TEST_F(dshowVirtualCamera, RendererAddsNothingToTheCamerasLatency) {
+  std::optional<std::size_t> index = VirtualCamera();
+  ASSERT_TRUE(index);
+  ComPtr<IMediaControl> graph = NewGraph();
+  ComPtr<IFilterInfo> camera = AddCamera(graph.get(), *index);
+  ASSERT_EQ(PinNamed(camera.get(), u"Capture")->Render(), S_OK);
+  ASSERT_TRUE(SUCCEEDED(graph->Run()));
+  ASSERT_EQ(WaitForState(graph.get(), State_Running), S_OK);
+  GstQuery* query = gst_query_new_latency();
+  ASSERT_TRUE(gst_element_query(dshow::FilterGraph::From(graph.get())->Pipeline(), query));
+  gboolean live = FALSE;
+  GstClockTime min = 0;
+  gst_query_parse_latency(query, &live, &min, nullptr);
+  gst_query_unref(query);
+  EXPECT_TRUE(live);
+  EXPECT_EQ(min, GST_SECOND / 30);
   EXPECT_EQ(graph->Stop(), S_OK);
 }
 
