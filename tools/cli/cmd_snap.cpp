@@ -127,6 +127,9 @@ Taken TakeSettledFrame(IRendererFrames& frames, IBasicVideo2& video, Clock::time
   }
   if (taken.frame == 0)
     Raise(err::kProgramError, u"no frame arrived within " + FromUtf8(std::to_string(timeout)) + u" s");
+  // No later frame replaces the one kept now: the last one measured, or one just after it.
+  RaiseIfFailed(frames.HoldFrame(taken.frame));
+  RaiseIfFailed(frames.get_FrameNumber(&taken.frame));
   return taken;
 }
 
