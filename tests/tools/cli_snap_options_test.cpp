@@ -206,6 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SizeMalformed", {"--size", "800"}, nullptr, 2, "not a frame size WxH: '800'"},
         FailureCase{"SizeZero", {"--size", "0x480"}, nullptr, 2, "not a frame size WxH"},
         FailureCase{"BusyCamera", {}, "busy", 1, "tessoma-cli snap: error"},
+        FailureCase{"SkipBeyondTheTimeout", {"--skip", "200", "--timeout", "0.5"}, nullptr, 1,
+                    "frames arrived within 0.50 s"},
         FailureCase{"NegativeSkip", {"--skip", "-1"}, nullptr, 2, "--skip"},
         FailureCase{"QualityAbove100", {"--quality", "101"}, nullptr, 2, "--quality"},
         FailureCase{"ZeroTimeout", {"--timeout", "0"}, nullptr, 2, "--timeout"},

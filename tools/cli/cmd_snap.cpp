@@ -83,6 +83,13 @@ std::int32_t RemainingMs(Clock::time_point deadline) {
   return static_cast<std::int32_t>(std::max<long long>(left, 0));
 }
 
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", seconds);
+  return text;
+}
+std::string Seconds(Clock::duration d) { return Seconds(std::chrono::duration<double>(d).count()); }
+
 struct Taken {
   std::uint64_t frame = 0;  // the stream's frame that is held for the photo
   bool settled = false;
@@ -97,7 +104,7 @@ Taken TakeFrame(IRendererFrames& frames, std::uint64_t number, Clock::time_point
     RaiseIfFailed(hr);
     if (hr == S_FALSE)
       Raise(err::kProgramError, u"only " + FromUtf8(std::to_string(kept)) + u" frames arrived within " +
-                                    FromUtf8(std::to_string(timeout)) + u" s");
+                                    FromUtf8(Seconds(timeout)) + u" s");
   }
   return {kept, false};
 }
@@ -126,17 +133,11 @@ Taken TakeSettledFrame(IRendererFrames& frames, IBasicVideo2& video, Clock::time
     }
   }
   if (taken.frame == 0)
-    Raise(err::kProgramError, u"no frame arrived within " + FromUtf8(std::to_string(timeout)) + u" s");
+    Raise(err::kProgramError, u"no frame arrived within " + FromUtf8(Seconds(timeout)) + u" s");
   // No later frame replaces the one kept now: the last one measured, or one just after it.
   RaiseIfFailed(frames.HoldFrame(taken.frame));
   RaiseIfFailed(frames.get_FrameNumber(&taken.frame));
   return taken;
-}
-
-std::string Seconds(Clock::duration d) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", std::chrono::duration<double>(d).count());
-  return text;
 }
 
 int Snap(const SnapOptions& o) {
