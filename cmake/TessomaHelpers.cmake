@@ -14,11 +14,14 @@ function(tessoma_add_gtest name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   include(GoogleTest)
-  # Discovered tests pass their properties through a generated script that splits lists at
-  # every semicolon, so only the first variable of an ENVIRONMENT list would arrive. The
-  # test runs under env(1) instead, which takes each variable as its own argument.
+  # Every test process starts through the launcher, which gives it a display, a temporary
+  # folder and a camera control folder of its own. Discovered tests pass their properties
+  # through a generated script that splits lists at every semicolon, so only the first
+  # variable of an ENVIRONMENT list would arrive; the test runs under env(1) instead, which
+  # takes each variable as its own argument.
   find_program(TESSOMA_ENV_PROGRAM env REQUIRED)
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${TESSOMA_ENV_PROGRAM};${TESSOMA_TEST_ENV};${T_ENV}")
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${CMAKE_SOURCE_DIR}/scripts/test-process.sh;${TESSOMA_ENV_PROGRAM};${TESSOMA_TEST_ENV};${T_ENV}")
   gtest_discover_tests(${name}
     TEST_PREFIX "${T_PREFIX}"
     DISCOVERY_TIMEOUT 60

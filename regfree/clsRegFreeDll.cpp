@@ -13,6 +13,24 @@ constexpr std::u16string_view kErrorSourceSuffix = u".GetInstance";
 using GetInstanceExFn = IUnknown* (*)(const char16_t** pDllPath, const char16_t** pClassName, std::int16_t useUnload);
 using GetInstanceLastErrorFn = BSTR (*)();
 
+// A short name names a file beside the program or under the root, never a path or a pattern:
+// a folder part could lead out of both, and a wildcard would load whatever matches.
+bool IsPlainFileName(std::u16string_view strName) {
+  return strName.find_first_of(u"/\\*?") == std::u16string_view::npos;
+}
+
+// The bin folder stays below the program folder: relative, and without a step up.
+bool IsBelowProgramFolder(std::u16string_view strFolder) {
+  if (!strFolder.empty() && strFolder.front() == u'/') return false;
+  for (std::size_t start = 0; start <= strFolder.size();) {
+    std::size_t end = strFolder.find(u'/', start);
+    if (end == std::u16string_view::npos) end = strFolder.size();
+    if (strFolder.substr(start, end - start) == u"..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 bool IsDevelopmentHost(const std::u16string& strExeName) {
   std::u16string strUpper = ToUpper(strExeName);
   for (std::u16string_view host : kDevelopmentHostExes)
@@ -36,10 +54,15 @@ ComPtr<IUnknown> clsRegFreeDll::GetRegFreeObject(std::u16string_view ShortDllFil
                                                         : std::u16string_view(strName));
   if (strEnding != u".dll" && strEnding != u".ocx") strName = TrimSpaces(strName) + u".dll";
 
+  std::u16string strRelBin = TrimSpaces(RelBinFolderName);
+  // Refused names take the path of a library found nowhere, before anything is searched.
+  if (!IsPlainFileName(strName) || !IsBelowProgramFolder(strRelBin))
+    return CreateInstanceRegFree(std::u16string(), TrimSpaces(ClassName));
+
   std::u16string strExeNameUnused;
   std::u16string strFolder = GetExeFolder(strExeNameUnused);
   std::u16string strPath = strFolder;
-  if (!RelBinFolderName.empty()) strPath += TrimSpaces(RelBinFolderName) + u"/";
+  if (!RelBinFolderName.empty()) strPath += strRelBin + u"/";
   strPath += strName;
 
   // Without a known program folder the candidate would be relative to the current folder,

@@ -23,25 +23,33 @@ sanitizer_options() {
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 }
+# GStreamer's plugin cache of the build tree, brought up to date once before the tests start,
+# rather than by every test process of the first wave at the same time.
+warm_registry() {
+  GST_PLUGIN_PATH="$PWD/build/$1/gst-plugins" GST_REGISTRY_1_0="$PWD/build/$1/gst-registry.bin" \
+    gst-inspect-1.0 tessomavcam >/dev/null
+}
 case "$mode" in
   "" )
     scripts/setup.sh default
-    # A test that fails is run once more before it counts: window and camera tests share one
-    # display and the machine with every other test, so a rare timing miss must not fail a
-    # good run. A real fault fails both times.
-    xvfb-run -a -s "-screen 0 1280x800x24" ctest --preset default -j"$(nproc)" --repeat until-pass:2
+    warm_registry default
+    # Each test process has a display of its own (scripts/test-process.sh), so tests run side
+    # by side without seeing each other's windows, and a failure counts the first time.
+    ctest --preset default -j"$(nproc)"
     # Start, pause, resume, snap and stop 200 times on the virtual camera, under the
     # sanitizers: the camera program alone is built in the asan tree (the virtual camera
     # comes with it).
     cmake --preset asan >/dev/null
     cmake --build --preset asan --target camera_test -j"$(nproc)"
     sanitizer_options
-    xvfb-run -a -s "-screen 0 1280x800x24" ctest --preset asan -R 'ReliabilityTest\.' --no-tests=error
+    warm_registry asan
+    ctest --preset asan -R 'ReliabilityTest\.' --no-tests=error
     ;;
   --sanitize )
     scripts/setup.sh asan
     sanitizer_options
-    xvfb-run -a -s "-screen 0 1280x800x24" ctest --preset asan -j"$(nproc)"
+    warm_registry asan
+    ctest --preset asan -j"$(nproc)"
     ;;
   --bench )
     scripts/setup.sh default

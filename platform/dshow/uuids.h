@@ -18,11 +18,20 @@ inline constexpr CLSID CLSID_AudioInputDeviceCategory = GUID::Parse("{33D9A762-9
 inline constexpr CLSID CLSID_AudioRendererCategory = GUID::Parse("{E0F158E1-CB04-11d0-BD4E-00A0C911CE86}");
 inline constexpr CLSID CLSID_VideoCompressorCategory = GUID::Parse("{33D9A760-90C8-11d0-BD43-00A0C911CE86}");
 inline constexpr CLSID CLSID_AudioCompressorCategory = GUID::Parse("{33D9A761-90C8-11d0-BD43-00A0C911CE86}");
-inline constexpr CLSID CLSID_LegacyAmFilterCategory = GUID::Parse("{083863F1-70DE-11d0-BD43-00A0C911CE86}");
+inline constexpr CLSID CLSID_LegacyAmFilterCategory = GUID::Parse("{083863F1-70DE-11d0-BD40-00A0C911CE86}");
 
 // Major media types.
 inline constexpr GUID MEDIATYPE_Video = GUID::Parse("{73646976-0000-0010-8000-00AA00389B71}");
 inline constexpr GUID MEDIATYPE_Audio = GUID::Parse("{73647561-0000-0010-8000-00AA00389B71}");
 inline constexpr GUID MEDIATYPE_Stream = GUID::Parse("{E436EB83-524F-11CE-9F53-0020AF0BA770}");
+
+// Media subtypes with identifiers of their own; the others are FOURCC codes in the pattern
+// {XXXXXXXX-0000-0010-8000-00AA00389B71}.
+inline constexpr GUID MEDIASUBTYPE_None = GUID::Parse("{E436EB8E-524F-11CE-9F53-0020AF0BA770}");
+inline constexpr GUID MEDIASUBTYPE_RGB32 = GUID::Parse("{E436EB7E-524F-11CE-9F53-0020AF0BA770}");
+inline constexpr GUID MEDIASUBTYPE_RGB24 = GUID::Parse("{E436EB7D-524F-11CE-9F53-0020AF0BA770}");
+inline constexpr GUID MEDIASUBTYPE_RGB565 = GUID::Parse("{E436EB7B-524F-11CE-9F53-0020AF0BA770}");
+inline constexpr GUID MEDIASUBTYPE_RGB555 = GUID::Parse("{E436EB7C-524F-11CE-9F53-0020AF0BA770}");
+inline constexpr GUID MEDIASUBTYPE_ARGB32 = GUID::Parse("{773C9AC0-3274-11D0-B724-00AA006C1A01}");
 
 }  // namespace tessoma

@@ -59,7 +59,7 @@ struct GdiplusStartupOutput {
 
 // Class identifier of the JPEG encoder, the one encoder this service has.
 inline constexpr CLSID CLSID_JpegEncoder = GUID::Parse("{557CF401-1A04-11D3-9A73-0000F81EF32E}");
-inline constexpr GUID EncoderQuality = GUID::Parse("{1D5BE4B5-FA4A-452D-9CDD-5DB3505E7EB1}");
+inline constexpr GUID EncoderQuality = GUID::Parse("{1D5BE4B5-FA4A-452D-9CDD-5DB35105E7EB}");
 
 enum EncoderParameterValueType : std::uint32_t {
   EncoderParameterValueTypeByte = 1,

@@ -55,16 +55,17 @@ class NamePattern {
     return out;
   }
 
-  // Wildcard match with one backtrack point: the last "*" seen.
+  // Wildcard match with one backtrack point: the last "*" seen. A pattern's "*" is always a
+  // wildcard, even where the name holds a "*" of its own.
   bool Glob(const std::u32string& name) const {
     std::size_t p = 0, n = 0, star = std::u32string::npos, mark = 0;
     while (n < name.size()) {
-      if (p < glob_.size() && (glob_[p] == U'?' || glob_[p] == name[n])) {
-        ++p;
-        ++n;
-      } else if (p < glob_.size() && glob_[p] == U'*') {
+      if (p < glob_.size() && glob_[p] == U'*') {
         star = p++;
         mark = n;
+      } else if (p < glob_.size() && (glob_[p] == U'?' || glob_[p] == name[n])) {
+        ++p;
+        ++n;
       } else if (star != std::u32string::npos) {
         p = star + 1;
         n = ++mark;

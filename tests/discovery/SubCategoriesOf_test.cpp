@@ -22,7 +22,7 @@ void PrintTo(const RegistryRead& r, std::ostream* os) {
 namespace {
 
 constexpr char16_t kVideoInput[] = u"{860BB310-5D01-11d0-BD3B-00A0C911CE86}";
-constexpr char16_t kLegacyFilters[] = u"{083863F1-70DE-11d0-BD43-00A0C911CE86}";
+constexpr char16_t kLegacyFilters[] = u"{083863F1-70DE-11d0-BD40-00A0C911CE86}";
 constexpr char16_t kIBaseFilter[] = u"{56A86895-0AD4-11CE-B03A-0020AF0BA770}";
 
 class SubCategoriesOfTest : public DShowRegistered, public ::testing::Test {
@@ -89,7 +89,7 @@ TEST_F(SubCategoriesOfTest, CategoryWithoutEntriesGivesAnEmptyArrayAndLeavesClas
   // Nothing registered; not registered; and texts that reach the path unparsed, matching no key.
   for (const char16_t* category : {kVideoInput, u"{00000000-1111-2222-3333-444444444444}",
                                    u"860BB310-5D01-11d0-BD3B-00A0C911CE86", u"", u"{bad}",
-                                   uR"({083863F1-70DE-11d0-BD43-00A0C911CE86}\Instance\..)"}) {
+                                   uR"({083863F1-70DE-11d0-BD40-00A0C911CE86}\Instance\..)"}) {
     SCOPED_TRACE(ToUtf8(category));
     Variant clsids(u"as it was");
     Variant names = camera.SubCategoriesOf(category, &clsids);

@@ -88,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"exe/TessomaSample.dll", "root/deep/TessomaSample.dll"}, "root/deep/TessomaSample.dll"},
         NameCase{"BinSubfolderIsTrimmedAndPreferred", u"TessomaSample", u" plugins ",
                  {"exe/TessomaSample.dll", "exe/plugins/TessomaSample.dll"}, "exe/plugins/TessomaSample.dll"},
+        NameCase{"BinSubfolderMayHoldDotsInItsNames", u"TessomaSample", u"./v1..2/x.",
+                 {"exe/TessomaSample.dll", "exe/v1..2/x./TessomaSample.dll"}, "exe/v1..2/x./TessomaSample.dll"},
         NameCase{"MissingFromBinSubfolderFallsBackToTheTree", u"TessomaSample", u"plugins",
                  {"exe/TessomaSample.dll", "root/x/TessomaSample.dll"}, "root/x/TessomaSample.dll"},
         NameCase{"NotBesideTheProgramIsFoundDeepUnderAppPath", u"TessomaSample.dll", u"",
@@ -219,6 +221,54 @@ TEST_F(RegFreeFixture, LibraryFoundNowhere_RaisesEmptyArgumentWithoutLoadingDire
   }
   EXPECT_FALSE(IsLoaded(directCOM));
 }
+
+// A name with a folder part or a wildcard, and a bin folder that is absolute or steps up, are
+// refused as a library found nowhere, before any search: copies where such a name would lead,
+// and copies the tree search would find, all stay unloaded.
+struct RefusedCase {
+  const char* label;
+  std::u16string name;
+  std::u16string relBin;  // "@" stands for the absolute path of the tree's elsewhere/
+  std::vector<const char*> samples;
+};
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.label; }
+
+class RegFreeRefusedNames : public RegFreeFixture, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RegFreeRefusedNames, RaiseEmptyArgumentBeforeAnySearch) {
+  const RefusedCase& c = GetParam();
+  auto directCOM = PutDirectCOM("exe/DirectCOM.dll");
+  for (const char* rel : c.samples) PutSample(rel);
+  std::u16string relBin = c.relBin == u"@" ? tree.U16("elsewhere") : c.relBin;
+
+  RaisedError e = ErrorOf([&] { (void)MakeLoader()->GetRegFreeObject(c.name, u"SampleClass", relBin); });
+
+  EXPECT_EQ(e.Number(), static_cast<std::int32_t>(0x80040000u));
+  EXPECT_EQ(e.Source(), DefaultErrorSource());
+  EXPECT_EQ(e.Description(), u"参数不能为空");
+  for (const char* rel : c.samples) EXPECT_FALSE(IsLoaded(tree.Path(rel))) << rel;
+  EXPECT_FALSE(IsLoaded(directCOM));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegFreeRefusedNames,
+    ::testing::Values(
+        RefusedCase{"NameStepsOutOfTheProgramFolder", u"../elsewhere/TessomaSample", u"",
+                    {"elsewhere/TessomaSample.dll"}},
+        RefusedCase{"NameWithAFolder", u"sub/TessomaSample.dll", u"", {"exe/sub/TessomaSample.dll"}},
+        RefusedCase{"NameWithABackslash", u"sub\\TessomaSample", u"", {"exe/sub\\TessomaSample.dll"}},
+        RefusedCase{"NameWithAQuestionMark", u"TessomaSampl?", u"",
+                    {"exe/TessomaSample.dll", "root/TessomaSample.dll"}},
+        RefusedCase{"NameWithAStar", u" * ", u"", {"exe/TessomaSample.dll", "root/a/TessomaSample.dll"}},
+        RefusedCase{"BinFolderStepsUp", u"TessomaSample", u"../elsewhere",
+                    {"elsewhere/TessomaSample.dll", "root/TessomaSample.dll"}},
+        RefusedCase{"BinFolderStepsUpInside", u"TessomaSample", u" plugins/../../elsewhere ",
+                    {"elsewhere/TessomaSample.dll", "root/TessomaSample.dll"}},
+        RefusedCase{"BinFolderEndsInAStepUp", u"TessomaSample", u"plugins/..",
+                    {"exe/TessomaSample.dll", "root/TessomaSample.dll"}},
+        RefusedCase{"BinFolderIsAbsolute", u"TessomaSample", u"@",
+                    {"elsewhere/TessomaSample.dll", "root/TessomaSample.dll"}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(RegFreeFixture, BlankClassName_RaisesEmptyArgumentWithoutLoadingDirectCOM) {
   auto directCOM = PutDirectCOM("exe/DirectCOM.dll");

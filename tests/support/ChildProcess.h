@@ -4,19 +4,24 @@
 // fail the test here. Test thread only; keep bodies free of work other threads must finish.
 #pragma once
 #include <grp.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace tessoma::testing {
 
+// The unprivileged user the tests become as root (nobody on Debian).
 inline constexpr uid_t kNobody = 65534;
 
 // Runs body in a child and expects it to end without a failed expectation.
@@ -30,23 +35,39 @@ inline void RunInChild(const std::function<void()>& body) {
     ::_exit(::testing::Test::HasFailure() ? 1 : 0);
   }
   int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's checks failed (see its output above)";
+  while (::waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the child's checks failed (see its output above); wait status " << status;
 }
 
-// The body as user and group nobody; as it is when the tests do not run as root.
-inline void RunAsNobody(const std::function<void()>& body) {
+// Not root: the body runs here. Root: the folders in `owned` (and all below them) are handed to
+// "nobody" first, and the body runs in a child that has given up root for good.
+inline void RunUnprivileged(const std::vector<std::filesystem::path>& owned, const std::function<void()>& body) {
+  if (::geteuid() != 0) {
+    body();
+    return;
+  }
+  const passwd* pw = ::getpwnam("nobody");
+  const uid_t uid = pw ? pw->pw_uid : kNobody;
+  const gid_t gid = pw ? pw->pw_gid : kNobody;
+  for (const std::filesystem::path& folder : owned) {
+    ASSERT_EQ(::lchown(folder.c_str(), uid, gid), 0) << folder;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+      ASSERT_EQ(::lchown(e.path().c_str(), uid, gid), 0) << e.path();
+  }
   RunInChild([&] {
-    if (::geteuid() == 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-          ::setresuid(kNobody, kNobody, kNobody) != 0) {
-        ADD_FAILURE() << "cannot become nobody";
-        return;
-      }
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0 ||
+        ::geteuid() == 0) {
+      ADD_FAILURE() << "cannot give up root";
+      return;
     }
     body();
   });
 }
+
+// The body as user and group nobody, touching no file's owner.
+inline void RunAsNobody(const std::function<void()>& body) { RunUnprivileged({}, body); }
 
 // The body with a tmpfs of sizeKiB mounted on folder (which exists), in a mount namespace of
 // the child's own. Where mounting is impossible (no privilege for a namespace) the body is

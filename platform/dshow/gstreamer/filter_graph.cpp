@@ -140,8 +140,11 @@ HRESULT FilterGraph::Pause() {
 }
 HRESULT FilterGraph::Stop() {
   sizeHold_.Release();
-  ClearGraphError(pipeline_.get());  // stopping is how a graph gets over a failed filter
+  // Stopping is how a graph gets over a failed filter. The error is cleared once the
+  // streaming threads have ended, so a last error one of them posts on its way out does not
+  // outlive the stop.
   const HRESULT hr = ChangeState(GST_STATE_READY);
+  ClearGraphError(pipeline_.get());
   // The stream has ended: the next one's frames count from 1 (IRendererFrames).
   if (VideoRenderer* renderer = Renderer()) renderer->RestartNumbering();
   return hr;

@@ -10,13 +10,6 @@ namespace tessoma::dshow {
 
 namespace {
 
-constexpr GUID kSubtypeNone = GUID::Parse("{E436EB8E-524F-11CE-9F53-0020AF0BA770}");
-constexpr GUID kSubtypeRgb32 = GUID::Parse("{E436EB7E-524F-11CE-9F53-0020AF0BA770}");
-constexpr GUID kSubtypeRgb24 = GUID::Parse("{E436EB7D-524F-11CE-9F53-0020AF0BA770}");
-constexpr GUID kSubtypeRgb565 = GUID::Parse("{E436EB7B-524F-11CE-9F53-0020AF0BA770}");
-constexpr GUID kSubtypeRgb555 = GUID::Parse("{E436EB7C-524F-11CE-9F53-0020AF0BA770}");
-constexpr GUID kSubtypeArgb32 = GUID::Parse("{773C9AC0-3274-11D0-B724-00AA006C1A01}");
-
 // {XXXXXXXX-0000-0010-8000-00AA00389B71}: the family of FOURCC and wave-format subtypes.
 GUID FourccGuid(std::uint32_t code) {
   GUID g = MEDIATYPE_Video;
@@ -38,15 +31,15 @@ const char* FirstString(const GstStructure* s, const char* field) {
 GUID RawVideoSubtype(const char* format) {
   GstVideoFormat f = format ? gst_video_format_from_string(format) : GST_VIDEO_FORMAT_UNKNOWN;
   switch (f) {
-    case GST_VIDEO_FORMAT_BGRx: return kSubtypeRgb32;
-    case GST_VIDEO_FORMAT_BGRA: return kSubtypeArgb32;
-    case GST_VIDEO_FORMAT_BGR: return kSubtypeRgb24;
-    case GST_VIDEO_FORMAT_RGB16: return kSubtypeRgb565;
-    case GST_VIDEO_FORMAT_RGB15: return kSubtypeRgb555;
+    case GST_VIDEO_FORMAT_BGRx: return MEDIASUBTYPE_RGB32;
+    case GST_VIDEO_FORMAT_BGRA: return MEDIASUBTYPE_ARGB32;
+    case GST_VIDEO_FORMAT_BGR: return MEDIASUBTYPE_RGB24;
+    case GST_VIDEO_FORMAT_RGB16: return MEDIASUBTYPE_RGB565;
+    case GST_VIDEO_FORMAT_RGB15: return MEDIASUBTYPE_RGB555;
     default: break;
   }
   std::uint32_t code = f != GST_VIDEO_FORMAT_UNKNOWN ? gst_video_format_to_fourcc(f) : 0;
-  return code ? FourccGuid(code) : kSubtypeNone;
+  return code ? FourccGuid(code) : MEDIASUBTYPE_None;
 }
 
 GUID EncodedVideoSubtype(const char* name) {
@@ -57,13 +50,13 @@ GUID EncodedVideoSubtype(const char* name) {
                 {"video/x-vp8", "VP80"}, {"video/x-vp9", "VP90"}, {"video/x-av1", "AV01"}};
   for (auto& k : kKnown)
     if (std::strcmp(name, k.caps) == 0) return FourccGuid(Fourcc(k.fourcc));
-  return kSubtypeNone;
+  return MEDIASUBTYPE_None;
 }
 
 }  // namespace
 
 MediaType MediaTypeOf(GstCaps* caps) {
-  if (!caps || gst_caps_is_empty(caps) || gst_caps_is_any(caps)) return {MEDIATYPE_Stream, kSubtypeNone};
+  if (!caps || gst_caps_is_empty(caps) || gst_caps_is_any(caps)) return {MEDIATYPE_Stream, MEDIASUBTYPE_None};
   const GstStructure* s = gst_caps_get_structure(caps, 0);
   const char* name = gst_structure_get_name(s);
   if (std::strcmp(name, "video/x-raw") == 0) return {MEDIATYPE_Video, RawVideoSubtype(FirstString(s, "format"))};
@@ -74,8 +67,8 @@ MediaType MediaTypeOf(GstCaps* caps) {
     const bool isFloat = format && format[0] == 'F';
     return {MEDIATYPE_Audio, FourccGuid(isFloat ? 3 : 1)};  // WAVE_FORMAT_IEEE_FLOAT, WAVE_FORMAT_PCM
   }
-  if (g_str_has_prefix(name, "audio/")) return {MEDIATYPE_Audio, kSubtypeNone};
-  return {MEDIATYPE_Stream, kSubtypeNone};
+  if (g_str_has_prefix(name, "audio/")) return {MEDIATYPE_Audio, MEDIASUBTYPE_None};
+  return {MEDIATYPE_Stream, MEDIASUBTYPE_None};
 }
 
 gst::Caps ConnectionCaps(GstPad* pad) {

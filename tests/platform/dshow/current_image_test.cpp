@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <set>
+#include <string_view>
 
 #include "platform/gst/handle.h"
 #include "platform/gst/mapping.h"
@@ -115,12 +116,18 @@ TEST_P(dshowCurrentImagePicture, RowsRunBottomUpAfterAnExactHeader) {
   std::vector<std::uint8_t> reference = ReferenceFrame(GetParam(), w, h);
   ASSERT_EQ(reference.size(), static_cast<std::size_t>(w * h * 4));
   const auto* pixels = reinterpret_cast<const std::uint8_t*>(buffer.data()) + 40;
+  // The colour bars' bottom right quarter is noise that changes with every frame, and the
+  // frame held may be a later one than the reference's first: that corner (and the pixels
+  // whose chroma it shares) is left out.
+  const bool noisyCorner = std::string_view(GetParam()) == "smpte";
   int wrongRows = 0;
   std::set<std::uint32_t> colours;
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* dib = pixels + static_cast<std::size_t>(y) * w * 4;
     const std::uint8_t* ref = reference.data() + static_cast<std::size_t>(h - 1 - y) * w * 4;
-    for (int x = 0; x < w; ++x) {
+    const int picturedRow = h - 1 - y;
+    const int compared = noisyCorner && picturedRow >= 3 * h / 4 ? 3 * w / 4 - 4 : w;
+    for (int x = 0; x < compared; ++x) {
       if (std::memcmp(dib + 4 * x, ref + 4 * x, 3) != 0) {
         ++wrongRows;
         break;

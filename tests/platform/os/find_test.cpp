@@ -39,7 +39,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{u"abbc", u"a?c", false}, PatternCase{u"abcbcd", u"a*bcd", true},
                       PatternCase{u"abcbce", u"a*bcd", false}, PatternCase{u"参数.dll", u"??.dll", true},
                       PatternCase{u"参数.dll", u"?.dll", false}, PatternCase{u"a", u"", false},
-                      PatternCase{u"a*b", u"a*b", true}));
+                      PatternCase{u"a*b", u"a*b", true},
+                      // A "*" in a name is an ordinary character to the pattern's wildcards.
+                      PatternCase{u"*x.dll", u"*.dll", true}, PatternCase{u"*x.dll", u"*x.dll", true},
+                      PatternCase{u"a*xb", u"a*b", true}, PatternCase{u"*", u"?", true},
+                      PatternCase{u"**.dll", u"*.dll", true}, PatternCase{u"*x.dll", u"*y.dll", false}));
 
 // A folder with one entry of every kind the listing tells apart.
 class PlatformOsFindFiles : public ::testing::Test {

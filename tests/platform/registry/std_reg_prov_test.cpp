@@ -22,7 +22,7 @@ namespace tessoma {
 namespace {
 
 constexpr char16_t kVideoInstance[] = uR"(CLSID\{860BB310-5D01-11d0-BD3B-00A0C911CE86}\Instance)";
-constexpr char16_t kLegacyInstance[] = uR"(CLSID\{083863F1-70DE-11d0-BD43-00A0C911CE86}\Instance)";
+constexpr char16_t kLegacyInstance[] = uR"(CLSID\{083863F1-70DE-11d0-BD40-00A0C911CE86}\Instance)";
 constexpr std::uint32_t kOk = 0;
 constexpr std::uint32_t kNotFound = 2;
 

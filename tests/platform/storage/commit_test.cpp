@@ -8,6 +8,7 @@
 
 #include "platform/storage/gsf_handle.h"
 #include "tests/platform/storage/storage_fixture.h"
+#include "tests/support/ChildProcess.h"
 
 namespace tessoma::testing {
 namespace {
@@ -197,11 +198,12 @@ TEST_F(PlatformStorageFailedCommit, ADiskThatTakesNoMoreFailsTheCommit) {
 }
 
 TEST_F(PlatformStorageFailedCommit, AFolderMadeReadOnlyFailsTheCommit) {
-  if (RunningAsRoot()) GTEST_SKIP() << "permissions do not apply to root";
-  fs::permissions(root_, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(storage_->Commit(STGC_DEFAULT), STG_E_ACCESSDENIED);
-  fs::permissions(root_, fs::perms::owner_all);
-  ExpectOldFileWhole();
+  RunUnprivileged({root_}, [&] {
+    fs::permissions(root_, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(storage_->Commit(STGC_DEFAULT), STG_E_ACCESSDENIED);
+    fs::permissions(root_, fs::perms::owner_all);
+    ExpectOldFileWhole();
+  });
 }
 
 TEST_F(PlatformStorageCommit, ACommitAfterTheFolderWasRemovedFails) {

@@ -7,6 +7,7 @@
 
 #include "tests/platform/storage/cfb_reader.h"
 #include "tests/platform/storage/storage_fixture.h"
+#include "tests/support/ChildProcess.h"
 
 namespace tessoma::testing {
 namespace {
@@ -95,17 +96,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(PlatformStorageFile, UnreadableFilesAreAccessDenied) {
-  if (RunningAsRoot()) GTEST_SKIP() << "permissions do not apply to root";
-  MakeCompoundFile("locked.stg", {{u"A", "a"}});
-  fs::permissions(File("locked.stg"), fs::perms::none);
-  EXPECT_EQ(StgIsStorageFile(Path("locked.stg").c_str()), STG_E_ACCESSDENIED);
-  ComPtr<IStorage> storage;
-  EXPECT_EQ(StgOpenStorage(Path("locked.stg").c_str(), nullptr, kReadShared, nullptr, 0, storage.put()),
-            STG_E_ACCESSDENIED);
-  fs::permissions(File("locked.stg"), fs::perms::owner_read);
-  EXPECT_EQ(StgOpenStorage(Path("locked.stg").c_str(), nullptr, kWriteAlone | STGM_TRANSACTED, nullptr, 0,
-                           storage.put()),
-            STG_E_ACCESSDENIED);
+  RunUnprivileged({root_}, [&] {
+    MakeCompoundFile("locked.stg", {{u"A", "a"}});
+    fs::permissions(File("locked.stg"), fs::perms::none);
+    EXPECT_EQ(StgIsStorageFile(Path("locked.stg").c_str()), STG_E_ACCESSDENIED);
+    ComPtr<IStorage> storage;
+    EXPECT_EQ(StgOpenStorage(Path("locked.stg").c_str(), nullptr, kReadShared, nullptr, 0, storage.put()),
+              STG_E_ACCESSDENIED);
+    fs::permissions(File("locked.stg"), fs::perms::owner_read);
+    EXPECT_EQ(StgOpenStorage(Path("locked.stg").c_str(), nullptr, kWriteAlone | STGM_TRANSACTED, nullptr, 0,
+                             storage.put()),
+              STG_E_ACCESSDENIED);
+  });
 }
 
 TEST_F(PlatformStorageFile, DirectCreateReplacesAnExistingFileAtOnceWithAnEmptyCompoundFile) {
@@ -213,11 +215,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(PlatformStorageFile, CreateInAFolderWithoutWritePermissionIsAccessDenied) {
-  if (RunningAsRoot()) GTEST_SKIP() << "permissions do not apply to root";
-  fs::create_directory(root_ / "closed");
-  fs::permissions(root_ / "closed", fs::perms::owner_read | fs::perms::owner_exec);
-  ComPtr<IStorage> storage;
-  EXPECT_EQ(StgCreateDocfile(Path("closed/a.stg").c_str(), kCreate, 0, storage.put()), STG_E_ACCESSDENIED);
+  RunUnprivileged({root_}, [&] {
+    fs::create_directory(root_ / "closed");
+    fs::permissions(root_ / "closed", fs::perms::owner_read | fs::perms::owner_exec);
+    ComPtr<IStorage> storage;
+    EXPECT_EQ(StgCreateDocfile(Path("closed/a.stg").c_str(), kCreate, 0, storage.put()), STG_E_ACCESSDENIED);
+    EXPECT_FALSE(fs::exists(root_ / "closed" / "a.stg"));
+  });
 }
 
 struct OpenCase {

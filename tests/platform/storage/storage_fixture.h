@@ -96,8 +96,6 @@ class StorageTest : public ::testing::Test {
     fs::remove_all(root_, ec);
   }
 
-  static bool RunningAsRoot() { return ::geteuid() == 0; }
-
   std::string File(const std::string& name) const { return (root_ / name).string(); }
   std::u16string Path(const std::string& name) const { return FromUtf8(File(name)); }
 
