@@ -86,6 +86,9 @@ class clsCamera final {
   // and hides it, and releases every reference into the graph. Never fails; afterwards the
   // object has no graph until InitializeNew.
   void CloseCamera();
+  // The graph's numbered frames, for a caller that takes successive frames while the graph
+  // runs (its GetCurrentImage is the graph's, through IBasicVideo2); null without a graph.
+  [[nodiscard]] ComPtr<IRendererFrames> RendererFrames() const;
   // The frame size StartCamera asks the camera for on its capture pin before rendering;
   // 0 by 0 (the default) leaves it to the camera. A size the camera does not offer makes
   // StartCamera raise VFW_E_INVALIDMEDIATYPE with the offered sizes in the description.

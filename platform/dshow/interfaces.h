@@ -154,6 +154,23 @@ struct IBasicVideo2 : IUnknown {
   ~IBasicVideo2() = default;
 };
 
+// Tessoma's own view of a graph manager: the frames its video renderer keeps, numbered
+// 1, 2, ... from the start of each stream (0 again once stopped), for a caller that takes
+// successive frames while the graph runs (GetCurrentImage gives the frame kept). Any thread.
+struct IRendererFrames : IUnknown {
+  static constexpr IID kIID = GUID::Parse("{F77647E6-FFD6-4710-A178-0C3671F47EE9}");
+  // The number of the frame kept now; 0 before the stream's first frame.
+  virtual HRESULT get_FrameNumber(std::uint64_t* pNumber) = 0;
+  // Waits until the kept frame is numbered above `after`, at most msTimeout milliseconds
+  // (negative: no limit). S_OK, or S_FALSE when the time ran out; *pNumber: the frame kept.
+  virtual HRESULT WaitForFrame(std::uint64_t after, std::int32_t msTimeout, std::uint64_t* pNumber) = 0;
+  // From now on the renderer keeps the first frame numbered `number` or above and no later
+  // one, so that frame stays the current image; 0 lets every new frame replace the last.
+  virtual HRESULT HoldFrame(std::uint64_t number) = 0;
+ protected:
+  ~IRendererFrames() = default;
+};
+
 struct IVideoWindow : IUnknown {
   static constexpr IID kIID = GUID::Parse("{56A868B4-0AD4-11CE-B03A-0020AF0BA770}");
   virtual HRESULT put_AutoShow(std::int32_t v) = 0;

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
   using namespace tessoma::cli;
   CLI::App app{"tessoma-cli: camera devices, snapshots, graph files and components from the command line"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("tessoma-cli ") + TESSOMA_VERSION);
   // Taken out of the arguments above; listed here so that --help shows it.
   app.add_flag("--virtual-camera")->description("Use the Tessoma Virtual Camera, loaded from beside the program");
   int status = kExitOk;
