@@ -37,9 +37,4 @@ void clsCamera::CloseCamera() {
   objGraphBuilder = nullptr;
 }
 
-void clsCamera::SetCaptureSize(std::int32_t width, std::int32_t height) {
-  lngCaptureWidth = width > 0 && height > 0 ? width : 0;
-  lngCaptureHeight = width > 0 && height > 0 ? height : 0;
-}
-
 }  // namespace tessoma
