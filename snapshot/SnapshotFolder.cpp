@@ -43,6 +43,12 @@ std::optional<std::u16string> PicturesDirFromUserDirs(const std::u16string& file
   return std::nullopt;
 }
 
+// An installed program's folder (<prefix>/bin beside <prefix>/lib/tessoma) holds the system's
+// programs, not photos, even where this process may write there (as root).
+bool IsInstalledProgramFolder(const std::u16string& programFolder) {
+  return !programFolder.empty() && !GetFinalPathName(Joined(programFolder, u"../lib/tessoma")).empty();
+}
+
 }  // namespace
 
 std::u16string PicturesFolder() {
@@ -59,7 +65,7 @@ std::u16string SnapshotFolder(const std::u16string& programFolder, const std::op
     if (!chosen->empty()) (void)CreateFolderPath(*chosen);
     return *chosen;
   }
-  if (CanWriteInFolder(programFolder)) return programFolder;
+  if (!IsInstalledProgramFolder(programFolder) && CanWriteInFolder(programFolder)) return programFolder;
   std::u16string pictures = Joined(PicturesFolder(), u"Tessoma");
   (void)CreateFolderPath(pictures);
   return pictures;

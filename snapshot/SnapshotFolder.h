@@ -13,7 +13,8 @@ namespace tessoma {
 [[nodiscard]] std::u16string PicturesFolder();
 
 // The folder for the next snapshot: `chosen` when given (created when missing); else
-// `programFolder` when this process can write there; else PicturesFolder() + "/Tessoma",
+// `programFolder` when this process can write there and it is not an installed program's
+// folder (<prefix>/bin beside <prefix>/lib/tessoma); else PicturesFolder() + "/Tessoma",
 // created when missing. A folder that cannot be created is answered all the same: writing
 // the file there fails and says so.
 [[nodiscard]] std::u16string SnapshotFolder(const std::u16string& programFolder,

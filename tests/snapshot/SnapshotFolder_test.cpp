@@ -90,6 +90,14 @@ TEST_F(SnapshotFolderTest, ReadOnlyProgramFolderSendsPhotosToThePicturesFolderMa
   });
 }
 
+TEST_F(SnapshotFolderTest, InstalledProgramFolderIsNeverUsedEvenWhereItCanBeWritten) {
+  // <prefix>/bin beside <prefix>/lib/tessoma: the system's programs, writable for root.
+  tree.MakeDir("lib/tessoma");
+  ASSERT_TRUE(CanWriteInFolder(U16(program)));
+  EXPECT_EQ(SnapshotFolder(U16(program)), U16(pictures / "Tessoma"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(program), fs::directory_iterator()), 0);
+}
+
 TEST_F(SnapshotFolderTest, MissingProgramFolderCountsAsNotWritable) {
   EXPECT_EQ(SnapshotFolder(U16(tree.Path("gone"))), U16(pictures / "Tessoma"));
 }
