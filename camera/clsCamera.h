@@ -92,6 +92,10 @@ class clsCamera final {
   std::uint32_t LongDIBToHBitmap(std::span<const std::int32_t> LongDIB, UniqueMalloc<std::uint8_t>* block = nullptr);
   ComPtr<IUnknown> PictureOfLongDIB(std::span<const std::int32_t> LongDIB, UniqueMalloc<std::uint8_t>* block);
   ComPtr<IUnknown> HBitmapToPicture(std::uint32_t hBmp, std::uint32_t hPal);
+  // StdPictureToJpg's work. A picture held by this call alone (Snap's, before it is handed
+  // out) cannot change during it, so its pixels are encoded where they lie.
+  void WritePictureAsJpg(const ComPtr<IUnknown>& picture, const std::u16string& FileName, std::uint8_t quality,
+                         bool pictureIsOurs);
 
   // Fields, in the object's order (Error is the first, above).
   std::uint32_t hMemDC = 0;
