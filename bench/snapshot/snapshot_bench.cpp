@@ -404,7 +404,24 @@ class Floors final {
 // ---- SaveAsJpg's phases, each on its own
 
 struct Phases {
-  std::vector<double> save, snap, toJpg, pauseRun, getImage, toPicture, toBitmap, encodeWrite, floorConvert;
+  std::vector<double> save, snap, toJpg, pauseRun, getImage, readingBitmap, encodeWrite, floorConvert;
+  std::vector<double> copyPicture, copyBitmap;  // the public calls that copy, which SaveAsJpg does not make
+};
+
+// The quality parameter as StdPictureToJpg passes it.
+struct JpegParams {
+  JpegParams() {
+    (void)CLSIDFromString(u"{557CF401-1A04-11D3-9A73-0000F81EF32E}", &encoder);
+    params.Count = 1;
+    params.Parameter[0].Guid = EncoderQuality;
+    params.Parameter[0].NumberOfValues = 1;
+    params.Parameter[0].Type = EncoderParameterValueTypeLong;
+    params.Parameter[0].Value = &quality;
+  }
+  JpegParams(const JpegParams&) = delete;
+  CLSID encoder{};
+  std::uint32_t quality = kQuality;
+  EncoderParameters params{};
 };
 
 std::uint32_t HandleOf(const ComPtr<IUnknown>& picture) {
@@ -425,8 +442,25 @@ bool MeasurePhases(clsCamera& camera, const Size& size, const fs::path& file, Ph
   if (!picture) return false;
   ComPtr<IUnknown> second;
   ph->snap.push_back(Seconds([&] { second = camera.Snap(); }));
-  ph->toJpg.push_back(Seconds([&] { camera.StdPictureToJpg(second, path, kQuality); }));
+  const std::uint32_t snapped = HandleOf(second);
+  if (snapped == 0) return false;
+
+  // The save as SaveAsJpg makes it: GDI+ reading the picture it alone holds, the encode and
+  // the write.
+  JpegParams jpeg;
+  GpStatus status = Gdiplus::Ok;
+  ph->toJpg.push_back(Seconds([&] {
+    GdiplusStartupInput input;
+    GdiplusSession session(input);
+    GpBitmap* bitmap = nullptr;
+    ph->readingBitmap.push_back(Seconds([&] { status = GdipCreateBitmapReadingHBITMAP(snapped, &bitmap); }));
+    if (status != Gdiplus::Ok) return;
+    ph->encodeWrite.push_back(
+        Seconds([&] { status = GdipSaveImageToFile(bitmap, path.c_str(), &jpeg.encoder, &jpeg.params); }));
+    (void)GdipDisposeImage(bitmap);
+  }));
   fs::remove(file, ec);
+  if (status != Gdiplus::Ok) return false;
 
   // Snap's pause and run, as it makes them: the pause, the wait for it, and the run.
   const ComPtr<IMediaControl>& graph = clsCameraTestAccess::Graph(camera);
@@ -440,39 +474,24 @@ bool MeasurePhases(clsCamera& camera, const Size& size, const fs::path& file, Ph
   if (!paused) return false;
 
   const ComPtr<IBasicVideo2>& video = clsCameraTestAccess::BasicVideo(camera);
-  const std::size_t words = static_cast<std::size_t>(size.width) * size.height + 10;
+  const std::size_t words = static_cast<std::size_t>(size.width) * size.height + 40;
   auto frame = std::make_unique_for_overwrite<std::int32_t[]>(words);
   std::int32_t bytes = static_cast<std::int32_t>(words * 4);
   HRESULT hr = S_OK;
   ph->getImage.push_back(Seconds([&] { hr = video->GetCurrentImage(&bytes, frame.get()); }));
   if (hr != S_OK) return false;
+
+  // The public calls that copy, for a caller that keeps its array and its picture.
   ComPtr<IUnknown> third;
-  ph->toPicture.push_back(Seconds([&] { third = camera.LongDIB2Picture({frame.get(), words}); }));
+  ph->copyPicture.push_back(Seconds([&] { third = camera.LongDIB2Picture({frame.get(), words}); }));
   frame.reset();
   const std::uint32_t handle = HandleOf(third);
   if (handle == 0) return false;
-
   GdiplusStartupInput input;
-  ULONG_PTR token = 0;
-  if (GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return false;
+  GdiplusSession session(input);
   GpBitmap* bitmap = nullptr;
-  GpStatus status = Gdiplus::Ok;
-  ph->toBitmap.push_back(Seconds([&] { status = GdipCreateBitmapFromHBITMAP(handle, 0, &bitmap); }));
-  if (status == Gdiplus::Ok) {
-    CLSID encoder{};
-    (void)CLSIDFromString(u"{557CF401-1A04-11D3-9A73-0000F81EF32E}", &encoder);
-    std::uint32_t quality = kQuality;
-    EncoderParameters params{};
-    params.Count = 1;
-    params.Parameter[0].Guid = EncoderQuality;
-    params.Parameter[0].NumberOfValues = 1;
-    params.Parameter[0].Type = EncoderParameterValueTypeLong;
-    params.Parameter[0].Value = &quality;
-    ph->encodeWrite.push_back(Seconds([&] { status = GdipSaveImageToFile(bitmap, path.c_str(), &encoder, &params); }));
-    (void)GdipDisposeImage(bitmap);
-  }
-  GdiplusShutdown(token);
-  fs::remove(file, ec);
+  ph->copyBitmap.push_back(Seconds([&] { status = GdipCreateBitmapFromHBITMAP(handle, 0, &bitmap); }));
+  if (status == Gdiplus::Ok) (void)GdipDisposeImage(bitmap);
   return status == Gdiplus::Ok;
 }
 
@@ -577,11 +596,13 @@ void BM_Snapshot(benchmark::State& state, Size size) {
 
 void PrintPhases(const std::string& name, const Phases& p) {
   auto ms = [](const std::vector<double>& v) { return Median(v) * 1e3; };
-  std::printf("snapshot phases %s (ms, medians): SaveAsJpg %.2f = Snap %.2f + StdPictureToJpg %.2f; "
-              "pause and run %.2f, GetCurrentImage %.2f, LongDIB2Picture %.2f, GdipCreateBitmapFromHBITMAP %.2f, "
-              "GdipSaveImageToFile %.2f; floor A's conversion %.2f\n",
-              name.c_str(), ms(p.save), ms(p.snap), ms(p.toJpg), ms(p.pauseRun), ms(p.getImage), ms(p.toPicture),
-              ms(p.toBitmap), ms(p.encodeWrite), ms(p.floorConvert));
+  std::printf("snapshot phases %s (ms, medians): SaveAsJpg %.2f = Snap %.2f (pause and run %.2f, "
+              "GetCurrentImage %.2f, the rest %.2f) + save %.2f (GdipCreateBitmapReadingHBITMAP %.2f, "
+              "GdipSaveImageToFile %.2f); floor A's conversion %.2f; public copying calls: LongDIB2Picture %.2f, "
+              "GdipCreateBitmapFromHBITMAP %.2f\n",
+              name.c_str(), ms(p.save), ms(p.snap), ms(p.pauseRun), ms(p.getImage),
+              ms(p.snap) - ms(p.pauseRun) - ms(p.getImage), ms(p.toJpg), ms(p.readingBitmap), ms(p.encodeWrite),
+              ms(p.floorConvert), ms(p.copyPicture), ms(p.copyBitmap));
 }
 
 long RssKiB() {
