@@ -78,6 +78,13 @@ class clsCamera final {
   // example after the camera was unplugged. Empty without a graph or while nothing failed;
   // cleared when the graph is stopped.
   [[nodiscard]] std::u16string GraphErrorText() const;
+  // The graph's numbered frames, for a caller that takes successive frames while the graph
+  // runs (its GetCurrentImage is the graph's, through IBasicVideo2); null without a graph.
+  [[nodiscard]] ComPtr<IRendererFrames> RendererFrames() const;
+  // The frame size StartCamera asks the camera for on its capture pin before rendering;
+  // 0 by 0 (the default) leaves it to the camera. A size the camera does not offer makes
+  // StartCamera raise VFW_E_INVALIDMEDIATYPE with the offered sizes in the description.
+  void SetCaptureSize(std::int32_t width, std::int32_t height);
 
  private:
   friend struct clsCameraTestAccess;
@@ -109,6 +116,9 @@ class clsCamera final {
   ComPtr<IVideoWindow> objVideoWindow;
   double dblAspect = 0;
   std::unique_ptr<udtCallRecord> udtCall;
+  // Beyond the object's fields: the size asked for at start (0: the camera's own).
+  std::int32_t lngCaptureWidth = 0;
+  std::int32_t lngCaptureHeight = 0;
 };
 
 }  // namespace tessoma

@@ -36,6 +36,15 @@ for sub in $subcommands; do
     offers "$sub" "-" | grep -qx -- "$option" || fail "completion of $sub lacks $option"
   done
 done
+# The same one level down, for the graph commands.
+graph_commands=$("$cli" graph --help | awk '/^Subcommands:/ { on = 1; next } on && !NF { exit } on { print $1 }' | sort)
+[ -n "$graph_commands" ] || fail "no subcommands in tessoma-cli graph --help"
+[ "$(offers graph "" | grep -v '^-' | sort)" = "$graph_commands" ] || fail "completion of graph differs from: $graph_commands"
+for sub in $graph_commands; do
+  for option in $("$cli" graph "$sub" --help | sed -n '/^Options:/,/^[A-Z]/p' | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+    offers graph "$sub" "-" | grep -qx -- "$option" || fail "completion of graph $sub lacks $option"
+  done
+done
 # After the subcommand the global words are not offered again.
 offers --virtual-camera devices "" | grep -qx devices && fail "subcommand offered after the subcommand"
 echo "desktop entries, metainfo, manual pages and completion: ok"

@@ -53,6 +53,14 @@ class VideoRenderer final {
   // E_OUTOFMEMORY when the buffer is too small (nothing written), E_UNEXPECTED without a frame.
   HRESULT CopyCurrentImage(std::int32_t* bufferSize, std::int32_t* image) const;
 
+  // The frames kept, numbered from 1 at the start of each stream (IRendererFrames).
+  std::uint64_t FrameNumber() const;
+  // The stream has ended or begins: the frame kept so far has no number, the next one is 1.
+  void RestartNumbering();
+  // The number kept once one above `after` is kept or the time is up (negative: no limit).
+  std::uint64_t WaitForFrame(std::uint64_t after, std::chrono::milliseconds timeout) const;
+  // Keeps the first frame numbered `number` or above and no later one; 0: every new frame.
+  void HoldFrame(std::uint64_t number);
   // The latest frame as it came, in the source's own format; null before the first.
   gst::Sample LatestSample() const;
   // What turns frames of other formats into the DIB's rows, for floors that do the same work.
@@ -88,6 +96,12 @@ class VideoRenderer final {
   mutable std::condition_variable sizeKnown_;
   std::optional<VideoSize> size_;
   gst::Sample latest_;  // as it came, so frames cost nothing until an image is asked for
+  // Frames of this stream that reached the renderer, the number of the one kept, and the
+  // number from which no later frame replaces it (0: none).
+  std::uint64_t framesThisStream_ = 0;
+  std::uint64_t keptNumber_ = 0;
+  std::uint64_t holdFrom_ = 0;
+  mutable std::condition_variable frameKept_;
   mutable DibRows dibRows_;  // frames of other formats turned into the DIB's rows
 
   VideoWindow window_;
