@@ -13,6 +13,7 @@
 #include "discovery/udtCallRecord.h"
 #include "platform/com.h"
 #include "platform/dshow.h"
+#include "platform/handle/posix.h"
 
 namespace tessoma {
 
@@ -102,8 +103,15 @@ class clsCamera final {
   // -1 when all was done, i when filter entry i was not satisfied, 100 + j when connection j
   // found no pin of a given name. Names match in any letter case.
   std::int16_t BuildFilterChain(ComPtr<IMediaControl> graph, std::u16string FilterDesc, std::u16string ConnectionDesc);
-  std::uint32_t LongDIBToHBitmap(std::span<const std::int32_t> LongDIB);
+  // A block given with the array holds it (LongDIB.data() is its start) and is no one else's:
+  // the section may take it over instead of copying its pixels, and then leaves it empty.
+  std::uint32_t LongDIBToHBitmap(std::span<const std::int32_t> LongDIB, UniqueMalloc<std::uint8_t>* block = nullptr);
+  ComPtr<IUnknown> PictureOfLongDIB(std::span<const std::int32_t> LongDIB, UniqueMalloc<std::uint8_t>* block);
   ComPtr<IUnknown> HBitmapToPicture(std::uint32_t hBmp, std::uint32_t hPal);
+  // StdPictureToJpg's work. A picture held by this call alone (Snap's, before it is handed
+  // out) cannot change during it, so its pixels are encoded where they lie.
+  void WritePictureAsJpg(const ComPtr<IUnknown>& picture, const std::u16string& FileName, std::uint8_t quality,
+                         bool pictureIsOurs);
 
   // Fields, in the object's order (Error is the first, above).
   std::uint32_t hMemDC = 0;
