@@ -1,18 +1,19 @@
 #!/bin/sh
-# The window program from outside: --help and --version answer without a display, a wrong
+# A window program from outside: --help and --version answer without a display, a wrong
 # option is a usage error, and without a display the program says so in one line and ends
 # with status 1 instead of running invisibly.
+# Usage: window_program_test.sh PROGRAM NAME TEXT-OF-ITS-HELP
 set -u
-program="$1"
+program="$1" name="$2" helpText="$3"
 fail() { echo "FAIL: $*"; exit 1; }
 
 out=$(env -u DISPLAY -u QT_QPA_PLATFORM "$program" --help 2>/dev/null); status=$?
 [ "$status" -eq 0 ] || fail "--help exits $status"
-echo "$out" | grep -q -- "--folder DIR" || fail "--help does not list --folder"
+echo "$out" | grep -q -- "$helpText" || fail "--help does not say $helpText"
 
 out=$(env -u DISPLAY -u QT_QPA_PLATFORM "$program" --version); status=$?
 [ "$status" -eq 0 ] || fail "--version exits $status"
-echo "$out" | grep -q "^tessoma [0-9]" || fail "--version says: $out"
+echo "$out" | grep -q "^$name [0-9]" || fail "--version says: $out"
 
 err=$("$program" --bogus 2>&1 >/dev/null); status=$?
 [ "$status" -eq 2 ] || fail "a wrong option exits $status"
