@@ -200,10 +200,13 @@ TEST_F(GraphCli, PreviewGraph_ExportedLineRunsInGstLaunch_AndImportsAsTheSameEle
       << line;
 
   // gst-launch-1.0 itself, with the video in a window of the test's display for about a
-  // second; interrupted, it ends the stream and exits 0 only when nothing failed.
+  // second; interrupted, it ends the stream and exits 0 only when nothing failed. The sink
+  // autovideosink picks is an X one: the GL sink on a virtual display renders in software
+  // and, on a loaded machine, sometimes missed the end of the stream.
   Result launched =
       Child(tree_, {"/bin/sh", "-c",
-                    "exec timeout --preserve-status -s INT 1 " TESSOMA_GST_LAUNCH " -e " + line})
+                    "GST_PLUGIN_FEATURE_RANK=glimagesink:NONE exec timeout --preserve-status -s INT 1 "
+                    TESSOMA_GST_LAUNCH " -e " + line})
           .Wait();
   EXPECT_EQ(launched.status, 0) << line << "\n" << launched.out << launched.err;
   EXPECT_NE(launched.out.find("Setting pipeline to PLAYING"), std::string::npos) << launched.out;
