@@ -34,7 +34,7 @@ std::size_t ColorTableBytes(const BITMAPINFOHEADER& h, std::uint32_t usage) {
 }
 }  // namespace
 
-std::uint32_t clsCamera::LongDIBToHBitmap(std::span<const std::int32_t> LongDIB) {
+std::uint32_t clsCamera::LongDIBToHBitmap(std::span<const std::int32_t> LongDIB, UniqueMalloc<std::uint8_t>* block) {
   hMemDC = CreateCompatibleDC(0);
   if (hMemDC == 0) return 0;
 
@@ -69,8 +69,23 @@ std::uint32_t clsCamera::LongDIBToHBitmap(std::span<const std::int32_t> LongDIB)
     Raise(err::kSubscriptOutOfRange);
 
   void* bits = nullptr;
-  HBITMAP section =
-      CreateDIBSection(hMemDC, reinterpret_cast<const BITMAPINFO*>(LongDIB.data()), usage, &bits, 0, 0);
+  const auto* info = reinterpret_cast<const BITMAPINFO*>(LongDIB.data());
+  // The array's own memory becomes the section's when the pixels the copy below would take
+  // lie inside it. The section's rows are then exactly those bytes (for these compressions
+  // its size is imageSize, by the same rule); the words after them stay the block's, unseen.
+  // Any other array is copied below, with its checks.
+  if (block && *block && block->get() == reinterpret_cast<const std::uint8_t*>(LongDIB.data()) && pixelIndex >= 0 &&
+      static_cast<std::size_t>(pixelIndex) < LongDIB.size() &&
+      (header.biCompression == BI_RGB || header.biCompression == BI_BITFIELDS) && imageSize >= 0 &&
+      static_cast<std::size_t>(imageSize) <= (LongDIB.size() - static_cast<std::size_t>(pixelIndex)) * sizeof(std::int32_t)) {
+    HBITMAP adopted = CreateDIBSectionFromBlock(hMemDC, info, usage, block, arrayBytes,
+                                                static_cast<std::size_t>(pixelIndex) * sizeof(std::int32_t), &bits);
+    if (adopted != 0) {
+      hOldBitmap = SelectObject(hMemDC, adopted);
+      return adopted;
+    }
+  }
+  HBITMAP section = CreateDIBSection(hMemDC, info, usage, &bits, 0, 0);
   if (section == 0) return 0;
   try {
     GdiFlush();
@@ -106,6 +121,11 @@ ComPtr<IUnknown> clsCamera::HBitmapToPicture(std::uint32_t hBmp, std::uint32_t h
 }
 
 ComPtr<IUnknown> clsCamera::LongDIB2Picture(std::span<const std::int32_t> LongDIB) {
+  // The caller keeps its array, so the section gets a copy.
+  return PictureOfLongDIB(LongDIB, nullptr);
+}
+
+ComPtr<IUnknown> clsCamera::PictureOfLongDIB(std::span<const std::int32_t> LongDIB, UniqueMalloc<std::uint8_t>* block) {
   ComPtr<IUnknown> picture;
   // The device context, and a section no picture took, are released on every path.
   auto releaseContext = [this] {
@@ -113,7 +133,7 @@ ComPtr<IUnknown> clsCamera::LongDIB2Picture(std::span<const std::int32_t> LongDI
     hMemDC = 0;
   };
   try {
-    HBITMAP section = LongDIBToHBitmap(LongDIB);
+    HBITMAP section = LongDIBToHBitmap(LongDIB, block);
     if (section != 0) {
       picture = HBitmapToPicture(section, 0);
       SelectObject(hMemDC, hOldBitmap);

@@ -34,11 +34,17 @@ std::uint32_t PictureHandle(const ComPtr<IUnknown>& picture) {
 ComPtr<IUnknown> clsCamera::SaveAsJpg(const std::u16string& strJpgFilePath, std::uint8_t quality) {
   ComPtr<IUnknown> picture = Snap();
   if (!picture) return nullptr;  // Error says why
-  StdPictureToJpg(picture, strJpgFilePath, quality);
+  WritePictureAsJpg(picture, strJpgFilePath, quality, true);
   return picture;
 }
 
 void clsCamera::StdPictureToJpg(ComPtr<IUnknown> StdPicture, std::u16string FileName, std::uint8_t quality) {
+  // The caller keeps the picture and may change it, so the encoder reads a copy.
+  WritePictureAsJpg(StdPicture, FileName, quality, false);
+}
+
+void clsCamera::WritePictureAsJpg(const ComPtr<IUnknown>& StdPicture, const std::u16string& FileName,
+                                  std::uint8_t quality, bool pictureIsOurs) {
   GdiplusStartupInput input;
   input.GdiplusVersion = 1;
   input.DebugEventCallback = nullptr;
@@ -48,7 +54,9 @@ void clsCamera::StdPictureToJpg(ComPtr<IUnknown> StdPicture, std::u16string File
   if (!session.Started()) RaiseGdiplusError(session.Status(), FileName);
 
   GpBitmap* bitmap = nullptr;
-  GpStatus status = GdipCreateBitmapFromHBITMAP(PictureHandle(StdPicture), 0, &bitmap);
+  const std::uint32_t handle = PictureHandle(StdPicture);
+  GpStatus status =
+      pictureIsOurs ? GdipCreateBitmapReadingHBITMAP(handle, &bitmap) : GdipCreateBitmapFromHBITMAP(handle, 0, &bitmap);
   if (status != Gdiplus::Ok) RaiseGdiplusError(status, FileName);
 
   CLSID encoder{};

@@ -1,7 +1,9 @@
 // clsCamera::Snap: the frame the preview currently shows, as a picture object.
 #include <algorithm>
 #include <cstring>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "camera/RaiseGraphFailure.h"
 #include "camera/WaitForState.h"
@@ -34,14 +36,19 @@ ComPtr<IUnknown> clsCamera::Snap() {
   // Zeroing a frame-sized array that GetCurrentImage overwrites costs as much as a copy, so
   // only the words it leaves are cleared.
   const auto count = static_cast<std::size_t>(words);
-  std::unique_ptr<std::int32_t[]> frame = std::make_unique_for_overwrite<std::int32_t[]>(count);
+  const std::size_t arrayBytes = count * sizeof(std::int32_t);
+  UniqueMalloc<std::uint8_t> block = UniqueMalloc<std::uint8_t>::Adopt(static_cast<std::uint8_t*>(std::malloc(arrayBytes)));
+  if (!block) throw std::bad_alloc();  // as the array's new would
+  auto* frame = reinterpret_cast<std::int32_t*>(block.get());
 
-  RaiseIfGraphFailed(objBasicVideo->GetCurrentImage(&bytes, frame.get()), objGraph.get());
-  const std::size_t written = std::min(static_cast<std::size_t>(std::max(bytes, 0)), count * sizeof(std::int32_t));
-  std::memset(reinterpret_cast<std::uint8_t*>(frame.get()) + written, 0, count * sizeof(std::int32_t) - written);
+  RaiseIfGraphFailed(objBasicVideo->GetCurrentImage(&bytes, frame), objGraph.get());
+  const std::size_t written = std::min(static_cast<std::size_t>(std::max(bytes, 0)), arrayBytes);
+  std::memset(block.get() + written, 0, arrayBytes - written);
   RaiseIfGraphFailed(objGraph->Run(), objGraph.get());
 
-  ComPtr<IUnknown> picture = LongDIB2Picture({frame.get(), count});
+  // The array is this call's alone and goes right after, so the picture's section takes its
+  // memory instead of a copy of it.
+  ComPtr<IUnknown> picture = PictureOfLongDIB({frame, count}, &block);
   if (!picture) Error = camera_status::kNoPicture;
   return picture;
 }

@@ -3,6 +3,7 @@
 #include "camera/RaiseGraphFailure.h"
 #include "camera/clsCamera.h"
 #include "discovery/DeviceCategories.h"
+#include "platform/dshow/capture_size.h"
 #include "graphtools/PropertyReads.h"
 #include "platform/ui.h"
 
@@ -15,6 +16,33 @@ constexpr std::int32_t kChildStyleMask = static_cast<std::int32_t>(0xFFB3FFFFu);
 template <typename T>
 ComPtr<T> ViewAs(const ComPtr<IMediaControl>& graph) {
   return RequireObject(graph).template Query<T>();
+}
+std::u16string SizeText(std::int32_t w, std::int32_t h) {
+  return FromUtf8(std::to_string(w) + "x" + std::to_string(h));
+}
+
+std::u16string OfferedText(const std::vector<CaptureFrameSize>& sizes) {
+  std::u16string text;
+  for (const CaptureFrameSize& s : sizes) {
+    if (!text.empty()) text += u", ";
+    if (s.MinWidth == s.MaxWidth && s.MinHeight == s.MaxHeight)
+      text += SizeText(s.MinWidth, s.MinHeight);
+    else
+      text += SizeText(s.MinWidth, s.MinHeight) + u" 至 " + SizeText(s.MaxWidth, s.MaxHeight);
+  }
+  return text.empty() ? u"(无)" : text;
+}
+
+// Asks the capture pin for the size before it is rendered; a size it does not offer is
+// raised with the sizes it does.
+void AskForCaptureSize(const ComPtr<IPinInfo>& capturePin, const std::u16string& device, std::int32_t w,
+                       std::int32_t h) {
+  ComPtr<IPin> pin = ReadObject<IPin>(RequireObject(capturePin).get(), &IPinInfo::get_Pin);
+  const HRESULT hr = SetCaptureFrameSize(RequireObject(pin).get(), w, h);
+  if (hr == VFW_E_INVALIDMEDIATYPE)
+    Raise(hr, u"摄像机 " + device + u" 不提供 " + SizeText(w, h) + u" 的画面。它提供的尺寸: " +
+                  OfferedText(GetCaptureFrameSizes(pin.get())));
+  RaiseIfFailed(hr);
 }
 }  // namespace
 
@@ -74,6 +102,8 @@ Variant clsCamera::StartCamera(const OAHWND& hWnd, const std::int32_t& pWidth, c
     MsgBox(u"没有发现可用的视频捕捉设备_No Capture-Pin found on the Device");
     return result;
   }
+
+  if (lngCaptureWidth > 0) AskForCaptureSize(objCapturePin, N, lngCaptureWidth, lngCaptureHeight);
 
   RaiseIfGraphFailed(RequireObject(objCapturePin)->Render(), objGraph.get());
 

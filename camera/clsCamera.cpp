@@ -122,6 +122,16 @@ std::int16_t clsCamera::BuildFilterChain(ComPtr<IMediaControl> graph, std::u16st
   return tessoma::BuildFilterChain(std::move(graph), std::move(FilterDesc), std::move(ConnectionDesc));
 }
 
+void clsCamera::SetCaptureSize(std::int32_t width, std::int32_t height) {
+  lngCaptureWidth = width > 0 && height > 0 ? width : 0;
+  lngCaptureHeight = width > 0 && height > 0 ? height : 0;
+}
+
+ComPtr<IRendererFrames> clsCamera::RendererFrames() const {
+  HRESULT hr = S_OK;
+  return objGraph ? objGraph.As<IRendererFrames>(&hr) : nullptr;
+}
+
 std::u16string clsCamera::GraphErrorText() const {
   return objGraph ? GetGraphErrorTextForUser(objGraph.get()) : std::u16string();
 }

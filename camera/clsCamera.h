@@ -13,6 +13,7 @@
 #include "discovery/udtCallRecord.h"
 #include "platform/com.h"
 #include "platform/dshow.h"
+#include "platform/handle/posix.h"
 
 namespace tessoma {
 
@@ -77,6 +78,22 @@ class clsCamera final {
   // example after the camera was unplugged. Empty without a graph or while nothing failed;
   // cleared when the graph is stopped.
   [[nodiscard]] std::u16string GraphErrorText() const;
+  // Whether that failure is a camera another program holds, which may come free again.
+  [[nodiscard]] bool CameraBusy() const;
+  // Frames the preview has received since StartCamera rendered it; a running graph whose
+  // count stands still shows no moving picture. 0 without a graph.
+  [[nodiscard]] std::uint64_t FramesArrived() const;
+  // Lets go of the camera: stops the graph, takes its video window out of the host window
+  // and hides it, and releases every reference into the graph. Never fails; afterwards the
+  // object has no graph until InitializeNew.
+  void CloseCamera();
+  // The graph's numbered frames, for a caller that takes successive frames while the graph
+  // runs (its GetCurrentImage is the graph's, through IBasicVideo2); null without a graph.
+  [[nodiscard]] ComPtr<IRendererFrames> RendererFrames() const;
+  // The frame size StartCamera asks the camera for on its capture pin before rendering;
+  // 0 by 0 (the default) leaves it to the camera. A size the camera does not offer makes
+  // StartCamera raise VFW_E_INVALIDMEDIATYPE with the offered sizes in the description.
+  void SetCaptureSize(std::int32_t width, std::int32_t height);
 
  private:
   friend struct clsCameraTestAccess;
@@ -86,8 +103,15 @@ class clsCamera final {
   // -1 when all was done, i when filter entry i was not satisfied, 100 + j when connection j
   // found no pin of a given name. Names match in any letter case.
   std::int16_t BuildFilterChain(ComPtr<IMediaControl> graph, std::u16string FilterDesc, std::u16string ConnectionDesc);
-  std::uint32_t LongDIBToHBitmap(std::span<const std::int32_t> LongDIB);
+  // A block given with the array holds it (LongDIB.data() is its start) and is no one else's:
+  // the section may take it over instead of copying its pixels, and then leaves it empty.
+  std::uint32_t LongDIBToHBitmap(std::span<const std::int32_t> LongDIB, UniqueMalloc<std::uint8_t>* block = nullptr);
+  ComPtr<IUnknown> PictureOfLongDIB(std::span<const std::int32_t> LongDIB, UniqueMalloc<std::uint8_t>* block);
   ComPtr<IUnknown> HBitmapToPicture(std::uint32_t hBmp, std::uint32_t hPal);
+  // StdPictureToJpg's work. A picture held by this call alone (Snap's, before it is handed
+  // out) cannot change during it, so its pixels are encoded where they lie.
+  void WritePictureAsJpg(const ComPtr<IUnknown>& picture, const std::u16string& FileName, std::uint8_t quality,
+                         bool pictureIsOurs);
 
   // Fields, in the object's order (Error is the first, above).
   std::uint32_t hMemDC = 0;
@@ -101,6 +125,9 @@ class clsCamera final {
   ComPtr<IVideoWindow> objVideoWindow;
   double dblAspect = 0;
   std::unique_ptr<udtCallRecord> udtCall;
+  // Beyond the object's fields: the size asked for at start (0: the camera's own).
+  std::int32_t lngCaptureWidth = 0;
+  std::int32_t lngCaptureHeight = 0;
 };
 
 }  // namespace tessoma

@@ -67,9 +67,13 @@ std::u16string ExportLaunchLine(IMediaControl* graph, bool Standalone) {
       for (const FilterSetting& s : d.Settings) element += u" " + s.Name + u"=" + Quoted(s.Value);
     add(element);
   }
-  for (const GraphLink& link : snapshot.Links)
-    add(ids[link.From] + u"." + snapshot.Filters[link.From].Pins[link.FromPin].Pad + u" ! " + ids[link.To] + u"." +
-        snapshot.Filters[link.To].Pins[link.ToPin].Pad);
+  // A stand-in's pads are not named as the renderer's; the parser picks the one that fits.
+  auto end = [&](std::size_t filter, std::size_t pin) {
+    const FilterDescription& d = snapshot.Filters[filter].Description;
+    if (Standalone && d.StandaloneFactory != d.Factory) return ids[filter] + u".";
+    return ids[filter] + u"." + snapshot.Filters[filter].Pins[pin].Pad;
+  };
+  for (const GraphLink& link : snapshot.Links) add(end(link.From, link.FromPin) + u" ! " + end(link.To, link.ToPin));
   return line;
 }
 

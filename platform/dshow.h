@@ -30,6 +30,11 @@ void RegisterDShowClasses();
 // factory's name (a name-based UUID), so a registry view can list it and creation finds it.
 CLSID FilterClassIdForFactory(std::u16string_view factoryName);
 
+// The service's own log on standard error ("tessoma dshow error: ..."): failed state
+// changes and the errors and warnings elements post. On by default; a program that reports
+// a graph's errors itself, in a form of its own, turns it off.
+void SetGraphLogToStandardError(bool on);
+
 // Renderers made from now on draw off screen: no native window, while the video window's
 // settings, the video size and the current image work as before. Without an X display they
 // do so anyway. For programs without a window, such as the command-line snapshot.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/gdi/types.h"
+#include "platform/handle/posix.h"
 
 namespace tessoma {
 
@@ -20,6 +21,15 @@ namespace tessoma {
 // does not describe a bitmap, give 0 and *ppvBits null.
 [[nodiscard]] HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, std::uint32_t usage, void** ppvBits,
                                        HANDLE32 hSection, std::uint32_t offset);
+
+// CreateDIBSection over pixels the caller has written already and lets go of: on success the
+// section owns *block (blockBytes of malloc'd memory, the pixels at pixelOffset, a multiple
+// of 4) and *block is empty; the pixels are not copied and not zeroed. On failure (0) *block
+// is left with the caller. For a caller whose block no one else can reach: from here on it
+// is the section's memory only.
+[[nodiscard]] HBITMAP CreateDIBSectionFromBlock(HDC hdc, const BITMAPINFO* pbmi, std::uint32_t usage,
+                                                UniqueMalloc<std::uint8_t>* block, std::size_t blockBytes,
+                                                std::size_t pixelOffset, void** ppvBits);
 
 // Drawing is never batched here, so there is nothing to flush; kept for callers' order.
 BOOL GdiFlush();

@@ -40,6 +40,12 @@ class GdiplusSession final {
 // InvalidParameter for a null out-pointer or a handle that names no bitmap.
 GpStatus GdipCreateBitmapFromHBITMAP(HBITMAP hbm, HPALETTE hpal, GpBitmap** bitmap);
 
+// The same bitmap, reading hbm's pixels where they lie instead of a copy when the encoder
+// takes their layout as it is (24 and 32 bits); other formats are copied as above. Only for
+// a caller that alone holds hbm and leaves its pixels unchanged until the bitmap is disposed:
+// the bitmap keeps the pixels alive, not as they were.
+GpStatus GdipCreateBitmapReadingHBITMAP(HBITMAP hbm, GpBitmap** bitmap);
+
 // Encodes the image as a baseline JFIF JPEG, 4:2:0, into filename (UTF-16, whose escaped
 // bytes U+DC80..U+DCFF reach the file system as those bytes). What filename names is written
 // as the platform writes every file (os::ReplaceFile): a file is replaced whole by renaming

@@ -1,6 +1,7 @@
-// The operating-system services the loader calls, shaped like their Windows forms: the module
-// file name, library loading and symbol lookup, folder listings with name patterns, and the
-// final path of a file. Any thread, except SetProgramPathForTesting.
+// The operating-system services the loader and the snapshot folder call, shaped like their
+// Windows forms: the module file name, library loading and symbol lookup, folder listings
+// with name patterns, the final path of a file, folder creation and writability, and the
+// environment. Any thread, except SetProgramPathForTesting.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -103,6 +104,18 @@ struct FolderListing {
 
 // The pattern rule above, for one name.
 [[nodiscard]] bool MatchesNamePattern(std::u16string_view name, std::u16string_view pattern);
+
+// Whether this process can make a file in the folder: tried for real (a file is created
+// and removed again), so read-only media, permissions and special file systems all count,
+// for root too. False when the folder does not exist.
+[[nodiscard]] bool CanWriteInFolder(std::u16string_view folder);
+
+// Creates the folder and any missing folders above it (SHCreateDirectoryExW), with the
+// permission bits 0777 less the umask. True when it exists as a folder afterwards.
+bool CreateFolderPath(std::u16string_view folder);
+
+// The value of an environment variable (GetEnvironmentVariableW); nullopt when it is not set.
+[[nodiscard]] std::optional<std::u16string> GetEnvironmentVariableW(std::u16string_view name);
 
 // The process-wide allocator setting for programs that take snapshots: frame-sized blocks
 // stay mapped between frames instead of going back to the kernel (a few frames' worth of

@@ -1,6 +1,6 @@
 // The platform's user-interface service: the application and its App object, forms with
 // picture boxes, command buttons, list and text boxes, menus and a graph canvas, message
-// boxes and text input, the error boundary of event handlers, a timer, the open and save
+// boxes and text input, the error boundary of event handlers, timers, the open and save
 // dialogs, the OLE property frame, and the clock. Built on Qt 6 Widgets; no toolkit type
 // shows here. UI thread only, except the clock.
 #pragma once

@@ -13,7 +13,7 @@ packages=(
   qt6-base-dev libgl-dev libx11-dev
   libturbojpeg0-dev libgsf-1-dev libffi-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-noto-cjk libjpeg-turbo-progs imagemagick
+  xvfb xauth fonts-noto-cjk libjpeg-turbo-progs imagemagick xdotool
   desktop-file-utils appstream man-db dpkg-dev file
 )
 # The fuzz targets build with clang and its libFuzzer runtime.

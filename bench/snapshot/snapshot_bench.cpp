@@ -2,7 +2,8 @@
 // in the same run on the renderer's latest frame, alternating with it round by round:
 //  - floor A, the same work: the frame in the camera's own format converted once to the DIB's
 //    rows with the converter and the workers GetCurrentImage uses, encoded by TurboJPEG in the
-//    strips and on the workers SaveAsJpg uses, and written to a new file;
+//    strips and on the workers SaveAsJpg uses, and written to a new file as the JPEG writer
+//    writes one (a temporary file synced and renamed, the folder synced);
 //  - floor B, the physical limit: the camera's frame read once (de-interleaved straight into
 //    the encoder's planes, strip by strip on the same workers), the same encode and write.
 // Both are also run with one worker on both sides (the thread kept to one CPU, which the pool
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <turbojpeg.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -199,6 +202,29 @@ bool ParsePiece(Piece& p) {
   return false;
 }
 
+// A new file written as the JPEG writer writes one, in the same system calls and nothing
+// more: the name looked up, the folder opened, a temporary file beside it written and synced,
+// renamed over the name, and the folder synced. Close's report counts, as it does there.
+bool WriteDurably(const std::vector<iovec>& parts, std::size_t total, const fs::path& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT) return false;  // every round writes a new name
+  const fs::path folder = path.parent_path();
+  UniqueFd folderFd = UniqueFd::Adopt(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folderFd) return false;
+  const std::string name = path.filename().string();
+  const std::string temporary = "." + name + ".tmp";
+  UniqueFd fd = UniqueFd::Adopt(::openat(folderFd.get(), temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!fd) return false;
+  bool ok = ::writev(fd.get(), parts.data(), static_cast<int>(parts.size())) == static_cast<ssize_t>(total);
+  ok = ::fsync(fd.get()) == 0 && ok;
+  ok = ::close(fd.release()) == 0 && ok;
+  if (!ok || ::renameat(folderFd.get(), temporary.c_str(), folderFd.get(), name.c_str()) != 0) {
+    (void)::unlinkat(folderFd.get(), temporary.c_str(), 0);
+    return false;
+  }
+  return ::fsync(folderFd.get()) == 0;
+}
+
 // The pieces as one JPEG, straight to a new file: the first piece's headers with the full
 // height and a restart interval of one strip, then each piece's scan data after a marker.
 bool WritePieces(std::vector<Piece>& pieces, int height, unsigned interval, const fs::path& path) {
@@ -228,11 +254,7 @@ bool WritePieces(std::vector<Piece>& pieces, int height, unsigned interval, cons
   }
   std::size_t total = 0;
   for (const iovec& v : parts) total += v.iov_len;
-  // The floor counts close's report as the writer does.
-  UniqueFd fd = UniqueFd::Adopt(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!fd) return false;
-  bool ok = ::writev(fd.get(), parts.data(), static_cast<int>(parts.size())) == static_cast<ssize_t>(total);
-  return ::close(fd.release()) == 0 && ok;
+  return WriteDurably(parts, total, path);
 }
 
 // Encodes the strips of a frame with encode(i, y0, rows, piece) on the workers, then writes.
@@ -292,8 +314,10 @@ class Floors final {
     if (rows_.size() < pitch * static_cast<std::size_t>(height)) rows_.resize(pitch * static_cast<std::size_t>(height));
     if (GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_BGRx) {
       for (int y = 0; y < height; ++y) std::memcpy(rows_.data() + y * pitch, frame.row(0, height - 1 - y), pitch);
-    } else if (!renderer_->Converter().Write(frame.get(), rows_.data())) {
-      return false;
+    } else {
+      const auto start = Clock::now();
+      if (!renderer_->Converter().Write(frame.get(), rows_.data())) return false;
+      converted_ = std::chrono::duration<double>(Clock::now() - start).count();
     }
     return EncodeAndWrite(pieces_, width, height, path, [&](int, int y0, int rows, Piece& p) {
       unsigned char* out = p.buffer.data();
@@ -366,9 +390,13 @@ class Floors final {
     });
   }
 
+  // The last conversion of floor A, timed on its own, in seconds.
+  double LastConversion() const { return converted_; }
+
  private:
   dshow::VideoRenderer* renderer_;
   std::vector<std::uint8_t> rows_;
+  double converted_ = 0;
   std::vector<std::vector<unsigned char>> planes_;
   std::vector<Piece> pieces_;
 };
@@ -376,7 +404,24 @@ class Floors final {
 // ---- SaveAsJpg's phases, each on its own
 
 struct Phases {
-  std::vector<double> save, snap, toJpg, getImage, toPicture, toBitmap, encodeWrite;
+  std::vector<double> save, snap, toJpg, pauseRun, getImage, readingBitmap, encodeWrite, floorConvert;
+  std::vector<double> copyPicture, copyBitmap;  // the public calls that copy, which SaveAsJpg does not make
+};
+
+// The quality parameter as StdPictureToJpg passes it.
+struct JpegParams {
+  JpegParams() {
+    (void)CLSIDFromString(u"{557CF401-1A04-11D3-9A73-0000F81EF32E}", &encoder);
+    params.Count = 1;
+    params.Parameter[0].Guid = EncoderQuality;
+    params.Parameter[0].NumberOfValues = 1;
+    params.Parameter[0].Type = EncoderParameterValueTypeLong;
+    params.Parameter[0].Value = &quality;
+  }
+  JpegParams(const JpegParams&) = delete;
+  CLSID encoder{};
+  std::uint32_t quality = kQuality;
+  EncoderParameters params{};
 };
 
 std::uint32_t HandleOf(const ComPtr<IUnknown>& picture) {
@@ -397,43 +442,56 @@ bool MeasurePhases(clsCamera& camera, const Size& size, const fs::path& file, Ph
   if (!picture) return false;
   ComPtr<IUnknown> second;
   ph->snap.push_back(Seconds([&] { second = camera.Snap(); }));
-  ph->toJpg.push_back(Seconds([&] { camera.StdPictureToJpg(second, path, kQuality); }));
+  const std::uint32_t snapped = HandleOf(second);
+  if (snapped == 0) return false;
+
+  // The save as SaveAsJpg makes it: GDI+ reading the picture it alone holds, the encode and
+  // the write.
+  JpegParams jpeg;
+  GpStatus status = Gdiplus::Ok;
+  ph->toJpg.push_back(Seconds([&] {
+    GdiplusStartupInput input;
+    GdiplusSession session(input);
+    GpBitmap* bitmap = nullptr;
+    ph->readingBitmap.push_back(Seconds([&] { status = GdipCreateBitmapReadingHBITMAP(snapped, &bitmap); }));
+    if (status != Gdiplus::Ok) return;
+    ph->encodeWrite.push_back(
+        Seconds([&] { status = GdipSaveImageToFile(bitmap, path.c_str(), &jpeg.encoder, &jpeg.params); }));
+    (void)GdipDisposeImage(bitmap);
+  }));
   fs::remove(file, ec);
+  if (status != Gdiplus::Ok) return false;
+
+  // Snap's pause and run, as it makes them: the pause, the wait for it, and the run.
+  const ComPtr<IMediaControl>& graph = clsCameraTestAccess::Graph(camera);
+  bool paused = false;
+  ph->pauseRun.push_back(Seconds([&] {
+    (void)graph->Pause();
+    OAFilterState state = -1;
+    for (int i = 0; i < 500 && !paused; ++i) paused = SUCCEEDED(graph->GetState(10, &state)) && state == State_Paused;
+    (void)graph->Run();
+  }));
+  if (!paused) return false;
 
   const ComPtr<IBasicVideo2>& video = clsCameraTestAccess::BasicVideo(camera);
-  const std::size_t words = static_cast<std::size_t>(size.width) * size.height + 10;
+  const std::size_t words = static_cast<std::size_t>(size.width) * size.height + 40;
   auto frame = std::make_unique_for_overwrite<std::int32_t[]>(words);
   std::int32_t bytes = static_cast<std::int32_t>(words * 4);
   HRESULT hr = S_OK;
   ph->getImage.push_back(Seconds([&] { hr = video->GetCurrentImage(&bytes, frame.get()); }));
   if (hr != S_OK) return false;
+
+  // The public calls that copy, for a caller that keeps its array and its picture.
   ComPtr<IUnknown> third;
-  ph->toPicture.push_back(Seconds([&] { third = camera.LongDIB2Picture({frame.get(), words}); }));
+  ph->copyPicture.push_back(Seconds([&] { third = camera.LongDIB2Picture({frame.get(), words}); }));
   frame.reset();
   const std::uint32_t handle = HandleOf(third);
   if (handle == 0) return false;
-
   GdiplusStartupInput input;
-  ULONG_PTR token = 0;
-  if (GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return false;
+  GdiplusSession session(input);
   GpBitmap* bitmap = nullptr;
-  GpStatus status = Gdiplus::Ok;
-  ph->toBitmap.push_back(Seconds([&] { status = GdipCreateBitmapFromHBITMAP(handle, 0, &bitmap); }));
-  if (status == Gdiplus::Ok) {
-    CLSID encoder{};
-    (void)CLSIDFromString(u"{557CF401-1A04-11D3-9A73-0000F81EF32E}", &encoder);
-    std::uint32_t quality = kQuality;
-    EncoderParameters params{};
-    params.Count = 1;
-    params.Parameter[0].Guid = EncoderQuality;
-    params.Parameter[0].NumberOfValues = 1;
-    params.Parameter[0].Type = EncoderParameterValueTypeLong;
-    params.Parameter[0].Value = &quality;
-    ph->encodeWrite.push_back(Seconds([&] { status = GdipSaveImageToFile(bitmap, path.c_str(), &encoder, &params); }));
-    (void)GdipDisposeImage(bitmap);
-  }
-  GdiplusShutdown(token);
-  fs::remove(file, ec);
+  ph->copyBitmap.push_back(Seconds([&] { status = GdipCreateBitmapFromHBITMAP(handle, 0, &bitmap); }));
+  if (status == Gdiplus::Ok) (void)GdipDisposeImage(bitmap);
   return status == Gdiplus::Ok;
 }
 
@@ -476,7 +534,10 @@ void BM_Snapshot(benchmark::State& state, Size size) {
         case 0:
           times[0] = Seconds([&] { ok[0] = static_cast<bool>(camera->SaveAsJpg(FromUtf8(files[0].string()), kQuality)); });
           break;
-        case 1: times[1] = Seconds([&] { ok[1] = floors.EqualWork(files[1]); }); break;
+        case 1:
+          times[1] = Seconds([&] { ok[1] = floors.EqualWork(files[1]); });
+          if (counted) result.phases.floorConvert.push_back(floors.LastConversion());
+          break;
         case 2: times[2] = Seconds([&] { ok[2] = floors.PhysicalLimit(files[2]); }); break;
         case 3: {
           OneCpu one;
@@ -535,11 +596,13 @@ void BM_Snapshot(benchmark::State& state, Size size) {
 
 void PrintPhases(const std::string& name, const Phases& p) {
   auto ms = [](const std::vector<double>& v) { return Median(v) * 1e3; };
-  std::printf("snapshot phases %s (ms, medians): SaveAsJpg %.2f = Snap %.2f + StdPictureToJpg %.2f; "
-              "GetCurrentImage %.2f, LongDIB2Picture %.2f, GdipCreateBitmapFromHBITMAP %.2f, "
-              "GdipSaveImageToFile %.2f\n",
-              name.c_str(), ms(p.save), ms(p.snap), ms(p.toJpg), ms(p.getImage), ms(p.toPicture), ms(p.toBitmap),
-              ms(p.encodeWrite));
+  std::printf("snapshot phases %s (ms, medians): SaveAsJpg %.2f = Snap %.2f (pause and run %.2f, "
+              "GetCurrentImage %.2f, the rest %.2f) + save %.2f (GdipCreateBitmapReadingHBITMAP %.2f, "
+              "GdipSaveImageToFile %.2f); floor A's conversion %.2f; public copying calls: LongDIB2Picture %.2f, "
+              "GdipCreateBitmapFromHBITMAP %.2f\n",
+              name.c_str(), ms(p.save), ms(p.snap), ms(p.pauseRun), ms(p.getImage),
+              ms(p.snap) - ms(p.pauseRun) - ms(p.getImage), ms(p.toJpg), ms(p.readingBitmap), ms(p.encodeWrite),
+              ms(p.floorConvert), ms(p.copyPicture), ms(p.copyBitmap));
 }
 
 long RssKiB() {

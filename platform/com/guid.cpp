@@ -1,7 +1,6 @@
 #include "platform/com/guid.h"
 
-#include <QByteArray>
-#include <QUuid>
+#include <glib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -52,15 +51,28 @@ HRESULT CLSIDFromString(const char16_t* text, GUID* out) {
 }
 
 GUID NameBasedGuid(const GUID& ns, std::string_view utf8Name) {
-  const QUuid space(ns.Data1, ns.Data2, ns.Data3, ns.Data4[0], ns.Data4[1], ns.Data4[2], ns.Data4[3], ns.Data4[4],
-                    ns.Data4[5], ns.Data4[6], ns.Data4[7]);
-  const QUuid id =
-      QUuid::createUuidV5(space, QByteArray(utf8Name.data(), static_cast<qsizetype>(utf8Name.size())));
+  // RFC 4122 version 5: SHA-1 over the namespace's bytes in network order, then the name.
+  std::uint8_t space[16] = {
+      static_cast<std::uint8_t>(ns.Data1 >> 24), static_cast<std::uint8_t>(ns.Data1 >> 16),
+      static_cast<std::uint8_t>(ns.Data1 >> 8),  static_cast<std::uint8_t>(ns.Data1),
+      static_cast<std::uint8_t>(ns.Data2 >> 8),  static_cast<std::uint8_t>(ns.Data2),
+      static_cast<std::uint8_t>(ns.Data3 >> 8),  static_cast<std::uint8_t>(ns.Data3)};
+  std::memcpy(space + 8, ns.Data4.data(), 8);
+  GChecksum* sha1 = g_checksum_new(G_CHECKSUM_SHA1);
+  g_checksum_update(sha1, space, sizeof space);
+  g_checksum_update(sha1, reinterpret_cast<const guchar*>(utf8Name.data()), static_cast<gssize>(utf8Name.size()));
+  std::uint8_t digest[20];
+  gsize length = sizeof digest;
+  g_checksum_get_digest(sha1, digest, &length);
+  g_checksum_free(sha1);
+  digest[6] = static_cast<std::uint8_t>((digest[6] & 0x0F) | 0x50);  // version 5
+  digest[8] = static_cast<std::uint8_t>((digest[8] & 0x3F) | 0x80);  // RFC 4122 variant
   GUID g;
-  g.Data1 = id.data1;
-  g.Data2 = id.data2;
-  g.Data3 = id.data3;
-  std::memcpy(g.Data4.data(), id.data4, 8);
+  g.Data1 = (std::uint32_t{digest[0]} << 24) | (std::uint32_t{digest[1]} << 16) | (std::uint32_t{digest[2]} << 8) |
+            digest[3];
+  g.Data2 = static_cast<std::uint16_t>((digest[4] << 8) | digest[5]);
+  g.Data3 = static_cast<std::uint16_t>((digest[6] << 8) | digest[7]);
+  std::memcpy(g.Data4.data(), digest + 8, 8);
   return g;
 }
 

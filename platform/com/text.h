@@ -10,7 +10,8 @@ namespace tessoma {
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
 
-// Case-insensitive comparison as the platform's name comparisons do (simple case folding).
+// Case-insensitive comparison as the platform's name comparisons do: each code point simply
+// case folded (one to one, by the C library's Unicode tables).
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 std::u16string ToLower(std::u16string_view text);
 // The text as EqualsNoCase compares it: equal folds for names equal but for case.

@@ -37,6 +37,7 @@ inline constexpr HRESULT VFW_S_STATE_INTERMEDIATE = 0x00040237;
 inline constexpr HRESULT VFW_S_CANT_CUE = 0x00040268;
 inline constexpr HRESULT VFW_E_NOT_CONNECTED = HResult(0x80040209);
 inline constexpr HRESULT VFW_E_ALREADY_CONNECTED = HResult(0x80040204);
+inline constexpr HRESULT VFW_E_INVALIDMEDIATYPE = HResult(0x80040200);  // a format the pin does not offer
 inline constexpr HRESULT VFW_E_CANNOT_RENDER = HResult(0x80040218);
 inline constexpr HRESULT VFW_E_CANNOT_CONNECT = HResult(0x80040217);
 inline constexpr HRESULT VFW_E_NO_ACCEPTABLE_TYPES = HResult(0x80040207);
@@ -151,6 +152,23 @@ struct IBasicVideo2 : IUnknown {
   virtual HRESULT GetCurrentImage(std::int32_t* pBufferSize, std::int32_t* pDIBImage) = 0;
  protected:
   ~IBasicVideo2() = default;
+};
+
+// Tessoma's own view of a graph manager: the frames its video renderer keeps, numbered
+// 1, 2, ... from the start of each stream (0 again once stopped), for a caller that takes
+// successive frames while the graph runs (GetCurrentImage gives the frame kept). Any thread.
+struct IRendererFrames : IUnknown {
+  static constexpr IID kIID = GUID::Parse("{F77647E6-FFD6-4710-A178-0C3671F47EE9}");
+  // The number of the frame kept now; 0 before the stream's first frame.
+  virtual HRESULT get_FrameNumber(std::uint64_t* pNumber) = 0;
+  // Waits until the kept frame is numbered above `after`, at most msTimeout milliseconds
+  // (negative: no limit). S_OK, or S_FALSE when the time ran out; *pNumber: the frame kept.
+  virtual HRESULT WaitForFrame(std::uint64_t after, std::int32_t msTimeout, std::uint64_t* pNumber) = 0;
+  // From now on the renderer keeps the first frame numbered `number` or above and no later
+  // one, so that frame stays the current image; 0 lets every new frame replace the last.
+  virtual HRESULT HoldFrame(std::uint64_t number) = 0;
+ protected:
+  ~IRendererFrames() = default;
 };
 
 struct IVideoWindow : IUnknown {

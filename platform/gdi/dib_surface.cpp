@@ -57,7 +57,7 @@ inline std::uint32_t Xrgb(const RGBQUAD& q) {
 
 std::span<const RGBQUAD> DefaultPalette() { return kDefaultPalette; }
 
-std::unique_ptr<DibSurface> DibSurface::Create(const BITMAPINFO* pbmi, std::uint32_t usage) {
+std::unique_ptr<DibSurface> DibSurface::Describe(const BITMAPINFO* pbmi, std::uint32_t usage) {
   if (pbmi == nullptr || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)) return nullptr;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(pbmi);
   BITMAPINFOHEADER h;
@@ -116,14 +116,32 @@ std::unique_ptr<DibSurface> DibSurface::Create(const BITMAPINFO* pbmi, std::uint
 
   s->stride_ = static_cast<std::size_t>(stride);
   s->sizeImage_ = static_cast<std::size_t>(total);
-  // Frame-sized blocks come from the heap's resident pages (see KeepFrameMemoryResident), where
-  // calloc would clear them on this thread alone; they are cleared in parts on the workers.
-  s->bits_ = UniqueMalloc<std::uint8_t>::Adopt(
-      static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(s->sizeImage_, 1))));
-  if (!s->bits_) return nullptr;
-  parallel::ZeroFrame(s->bits_.get(), s->sizeImage_);
   s->header_ = h;
   s->header_.biSizeImage = static_cast<std::uint32_t>(total);
+  return s;
+}
+
+std::unique_ptr<DibSurface> DibSurface::Create(const BITMAPINFO* pbmi, std::uint32_t usage) {
+  std::unique_ptr<DibSurface> s = Describe(pbmi, usage);
+  if (!s) return nullptr;
+  // Frame-sized blocks come from the heap's resident pages (see KeepFrameMemoryResident), where
+  // calloc would clear them on this thread alone; they are cleared in parts on the workers.
+  s->block_ = UniqueMalloc<std::uint8_t>::Adopt(
+      static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(s->sizeImage_, 1))));
+  if (!s->block_) return nullptr;
+  s->bits_ = s->block_.get();
+  parallel::ZeroFrame(s->bits_, s->sizeImage_);
+  return s;
+}
+
+std::unique_ptr<DibSurface> DibSurface::Adopt(const BITMAPINFO* pbmi, std::uint32_t usage,
+                                              UniqueMalloc<std::uint8_t>* block, std::size_t blockBytes,
+                                              std::size_t pixelOffset) {
+  if (!block || !*block || pixelOffset % 4 != 0 || pixelOffset > blockBytes) return nullptr;
+  std::unique_ptr<DibSurface> s = Describe(pbmi, usage);
+  if (!s || s->sizeImage_ > blockBytes - pixelOffset) return nullptr;
+  s->block_ = std::move(*block);
+  s->bits_ = s->block_.get() + pixelOffset;
   return s;
 }
 

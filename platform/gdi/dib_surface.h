@@ -19,6 +19,12 @@ class DibSurface final {
   // bitmap this service makes (see CreateDIBSection) or the memory is not there.
   // DIB_PAL_COLORS tables are resolved through the default palette here, once.
   [[nodiscard]] static std::unique_ptr<DibSurface> Create(const BITMAPINFO* pbmi, std::uint32_t usage);
+  // The same surface over pixels that are already written: it takes *block (blockBytes long,
+  // the pixels at pixelOffset, a multiple of 4) instead of new memory. Null, *block left with
+  // the caller, when Create would give none or the pixels do not fit in the block.
+  [[nodiscard]] static std::unique_ptr<DibSurface> Adopt(const BITMAPINFO* pbmi, std::uint32_t usage,
+                                                         UniqueMalloc<std::uint8_t>* block, std::size_t blockBytes,
+                                                         std::size_t pixelOffset);
   // The stock 1x1 monochrome bitmap.
   [[nodiscard]] static std::unique_ptr<DibSurface> CreateMonochrome1x1();
 
@@ -39,18 +45,26 @@ class DibSurface final {
   // The header as the caller gave it, with biSizeImage and biClrUsed made real.
   const BITMAPINFOHEADER& Header() const { return header_; }
 
-  std::uint8_t* Bits() { return bits_.get(); }
-  const std::uint8_t* Bits() const { return bits_.get(); }
+  std::uint8_t* Bits() { return bits_; }
+  const std::uint8_t* Bits() const { return bits_; }
   // Row y counted from the top of the picture, whatever the memory order.
   const std::uint8_t* Row(std::int32_t y) const {
     std::size_t memoryRow = TopDown() ? static_cast<std::size_t>(y) : static_cast<std::size_t>(height_ - 1 - y);
-    return bits_.get() + memoryRow * stride_;
+    return bits_ + memoryRow * stride_;
+  }
+  // The block an adopted surface took, given back; the surface has no pixels after it. Only
+  // for a surface no one else holds.
+  UniqueMalloc<std::uint8_t> TakeBlock() {
+    bits_ = nullptr;
+    return std::move(block_);
   }
   // Row y (from the top) as 0xFFRRGGBB pixels; out holds Width() entries.
   void ConvertRow(std::int32_t y, std::uint32_t* out) const;
 
  private:
   DibSurface() = default;
+  // The format the header describes, without pixel memory.
+  static std::unique_ptr<DibSurface> Describe(const BITMAPINFO* pbmi, std::uint32_t usage);
 
   BITMAPINFOHEADER header_{};
   std::int32_t height_ = 0;
@@ -59,7 +73,8 @@ class DibSurface final {
   std::size_t colorCount_ = 0;
   std::size_t stride_ = 0;
   std::size_t sizeImage_ = 0;
-  UniqueMalloc<std::uint8_t> bits_;
+  UniqueMalloc<std::uint8_t> block_;  // the pixel memory, owned
+  std::uint8_t* bits_ = nullptr;      // where the pixels start in it
 };
 
 // The 20 entries of the default palette, which DIB_PAL_COLORS indexes resolve through.

@@ -117,25 +117,50 @@ HDC CreateCompatibleDC(HDC hdc) {
   return s.Insert(MemoryDc{stock});
 }
 
-HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, std::uint32_t usage, void** ppvBits, HANDLE32 hSection,
-                         std::uint32_t offset) {
-  if (ppvBits) *ppvBits = nullptr;
-  if (hSection != 0) return 0;
+namespace {
+
+// Palette indexes need the context whose palette they index.
+bool ContextServes(HDC hdc, std::uint32_t usage) {
+  if (usage != DIB_PAL_COLORS) return true;
   auto& s = State();
-  if (usage == DIB_PAL_COLORS) {
-    // Palette indexes need the context whose palette they index.
-    std::lock_guard lock(s.mutex);
-    if (!s.FindDc(hdc)) return 0;
-  }
-  std::shared_ptr<DibSurface> surface = DibSurface::Create(pbmi, usage);
-  if (!surface) return 0;
+  std::lock_guard lock(s.mutex);
+  return s.FindDc(hdc) != nullptr;
+}
+
+// The surface as a new bitmap in the table; 0 when the table is full.
+HBITMAP InsertSection(std::shared_ptr<DibSurface> surface, void** ppvBits) {
   void* bits = surface->Bits();
   HBITMAP h;
   {
+    auto& s = State();
     std::lock_guard lock(s.mutex);
-    h = s.Insert(Bitmap{surface, 0, false, false});
+    h = s.Insert(Bitmap{std::move(surface), 0, false, false});
   }
   if (h != 0 && ppvBits) *ppvBits = bits;
+  return h;
+}
+
+}  // namespace
+
+HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, std::uint32_t usage, void** ppvBits, HANDLE32 hSection,
+                         std::uint32_t offset) {
+  if (ppvBits) *ppvBits = nullptr;
+  if (hSection != 0 || !ContextServes(hdc, usage)) return 0;
+  std::shared_ptr<DibSurface> surface = DibSurface::Create(pbmi, usage);
+  return surface ? InsertSection(std::move(surface), ppvBits) : 0;
+}
+
+HBITMAP CreateDIBSectionFromBlock(HDC hdc, const BITMAPINFO* pbmi, std::uint32_t usage,
+                                  UniqueMalloc<std::uint8_t>* block, std::size_t blockBytes, std::size_t pixelOffset,
+                                  void** ppvBits) {
+  if (ppvBits) *ppvBits = nullptr;
+  if (!ContextServes(hdc, usage)) return 0;
+  std::unique_ptr<DibSurface> taken = DibSurface::Adopt(pbmi, usage, block, blockBytes, pixelOffset);
+  if (!taken) return 0;
+  std::shared_ptr<DibSurface> surface = std::move(taken);
+  HBITMAP h = InsertSection(surface, ppvBits);
+  // A full table: the memory goes back to the caller as it came.
+  if (h == 0) *block = surface->TakeBlock();
   return h;
 }
 

@@ -79,6 +79,19 @@ GpStatus GdipCreateBitmapFromHBITMAP(HBITMAP hbm, HPALETTE, GpBitmap** bitmap) {
   return Ok;
 }
 
+GpStatus GdipCreateBitmapReadingHBITMAP(HBITMAP hbm, GpBitmap** bitmap) {
+  Library& library = Library::Instance();
+  if (!library.Started()) return GdiplusNotInitialized;
+  if (!bitmap) return InvalidParameter;
+  *bitmap = nullptr;
+  auto surface = gdi::GetBitmapSurface(hbm);
+  if (!surface) return InvalidParameter;
+  std::shared_ptr<gdiplus::MemoryBitmap> view = gdiplus::MemoryBitmap::ViewOf(std::move(surface));
+  if (!view) return OutOfMemory;
+  *bitmap = library.Add(std::move(view));
+  return Ok;
+}
+
 GpStatus GdipSaveImageToFile(GpImage* image, const char16_t* filename, const CLSID* clsidEncoder,
                              const EncoderParameters* encoderParams) {
   tLastSaveError = 0;

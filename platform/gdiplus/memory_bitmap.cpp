@@ -33,6 +33,19 @@ bool DirectLayout(const gdi::DibSurface& s, Layout* layout) {
 
 }  // namespace
 
+std::unique_ptr<MemoryBitmap> MemoryBitmap::ViewOf(std::shared_ptr<const gdi::DibSurface> surface) {
+  Layout layout;
+  if (!surface || !DirectLayout(*surface, &layout)) return surface ? CopyOf(*surface) : nullptr;
+  std::unique_ptr<MemoryBitmap> b(new MemoryBitmap);
+  b->width_ = surface->Width();
+  b->height_ = surface->Height();
+  b->layout_ = layout;
+  b->pitch_ = surface->Stride();
+  b->bottomUp_ = !surface->TopDown();
+  b->view_ = std::move(surface);
+  return b;
+}
+
 std::unique_ptr<MemoryBitmap> MemoryBitmap::CopyOf(const gdi::DibSurface& surface) {
   std::unique_ptr<MemoryBitmap> b(new MemoryBitmap);
   b->width_ = surface.Width();

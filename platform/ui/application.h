@@ -22,6 +22,11 @@ class Application final {
 
   [[nodiscard]] static bool Exists();
 
+  // Why no window could be shown: empty when the X display that DISPLAY names answers, or
+  // when QT_QPA_PLATFORM chooses a platform; otherwise one line saying what is missing.
+  // Called before the Application exists, on the thread that will make it.
+  [[nodiscard]] static std::u16string DisplayProblem();
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

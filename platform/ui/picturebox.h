@@ -1,5 +1,6 @@
-// A picture box: a control with a sunken 3D border that shows a picture at the top-left of
-// its inner area, unscaled, and hosts child windows there. UI thread only.
+// A picture box: a control with a sunken 3D border that shows a picture in its inner area
+// (at the top-left, unscaled, or zoomed to fit), text printed over it, and hosts child
+// windows there. UI thread only.
 //
 // The border is 2 pixels on each side, so the inner area (ScaleWidth, ScaleHeight, and
 // the client area of hWnd) is the outer size less 4 pixels each way, never below 0.
@@ -15,6 +16,12 @@
 namespace tessoma {
 
 inline constexpr int kPictureBoxBorderPixels = 2;
+
+// How the picture is drawn (the values of the .NET PictureBoxSizeMode they match).
+enum class PictureSizeMode : std::int16_t {
+  Normal = 0,  // at the top-left, unscaled, clipped by the box
+  Zoom = 4,    // scaled to fit the inner area, keeping its aspect, centred
+};
 
 struct PictureBoxDesign {
   std::u16string Name;
@@ -39,6 +46,16 @@ class PictureBox final : public Control {
   void SetPicture(ComPtr<IUnknown> picture);
   [[nodiscard]] ComPtr<IUnknown> Picture() const;
   void ClearPicture();
+
+  PictureSizeMode SizeMode() const;
+  void SetSizeMode(PictureSizeMode mode);
+
+  // Text drawn over the picture and the background, below any child window: each Print
+  // adds its text as a new paragraph from the top-left, wrapped to the inner width. Cls
+  // clears the printed text; the picture stays.
+  void Print(std::u16string_view text);
+  void Cls();
+  [[nodiscard]] std::u16string PrintedText() const;
 
   // Draws these pixels as if a picture carrying them had been set (the held picture is
   // dropped). For tests of drawing without a picture object.

@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <unistd.h>
 #include <fstream>
+#include <thread>
 
 #include "app/frmTessoma.h"
 #include "support/CameraFixture.h"
+#include "support/ScopedUnprivilegedUser.h"
 #include "support/VirtualCameraState.h"
+#include "platform/ole.h"
 
 namespace tessoma {
 namespace {
@@ -29,15 +32,16 @@ class FrmTessomaTest : public CameraFixture {
     CameraFixture::TearDown();
   }
   // A window loaded with one fake camera (or none).
-  std::unique_ptr<frmTessoma> Loaded(std::vector<FakeDevice> cameras = {{u"Cam"}}) {
+  std::unique_ptr<frmTessoma> Loaded(std::vector<FakeDevice> cameras = {{u"Cam"}}, WindowOptions opts = {}) {
     devices = std::make_unique<ScopedDevicesForTesting>(CLSID_VideoInputDeviceCategory, std::move(cameras));
-    auto window = std::make_unique<frmTessoma>();
+    auto window = std::make_unique<frmTessoma>(std::move(opts));
     window->Window().Show();
     DoEvents();
     return window;
   }
 
   fs::path folder;
+  WindowOptions options;
   std::unique_ptr<ScopedAppPathForTesting> appPath;
   std::unique_ptr<ScopedDevicesForTesting> devices;
 };
@@ -129,23 +133,93 @@ TEST_F(FrmTessomaTest, SnapshotWritesTheDatedFileShowsItAndReportsThePath) {
   EXPECT_EQ(messages[1].Text, u"拍照成功  保存路径\r" + FromUtf8(second.string()));
 }
 
-TEST_F(FrmTessomaTest, UnwritableFolderShowsTheErrorAndKeepsPictureTwo) {
-  auto w = Loaded();
+TEST_F(FrmTessomaTest, FolderThatCannotBeWrittenShowsTheErrorAndKeepsPictureTwo) {
+  const fs::path chosen = folder / "photos";
+  auto w = Loaded({{u"Cam"}}, WindowOptions{.Folder = FromUtf8(chosen.string())});
   ASSERT_TRUE(WaitForGraphState(w->Camera(), State_Running));
   ClickForTesting(w->Command3);
   ComPtr<IUnknown> before = w->Picture2.Picture();
   ASSERT_TRUE(before);
   messages.clear();
-  ScopedAppPathForTesting gone(FromUtf8((folder / "missing").string()));
+  // A file now stands where the folder was.
+  fs::remove_all(chosen);
+  std::ofstream(chosen) << "a file";
   ScopedClockForTesting clock({2015, 3, 20, 14, 30, 5});
   ClickForTesting(w->Command3);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].Kind, MessageBoxKind::Error);
   // What failed and where, with the system's reason.
   EXPECT_EQ(messages[0].Text, u"运行时错误 '5':\n\nCannot save the image. GDI+ Error:7: " +
-                                  FromUtf8((folder / "missing" / "20150320_143005.jpg").string()) +
-                                  u": No such file or directory");
+                                  FromUtf8((chosen / "20150320_143005.jpg").string()) + u": Not a directory");
   EXPECT_EQ(w->Picture2.Picture(), before);
+}
+
+TEST_F(FrmTessomaTest, ReadOnlyProgramFolderSendsThePhotoToThePicturesFolderAndSaysWhere) {
+  ScopedUnprivilegedUser::MakeEnterable(folder);
+  const fs::path program = folder / "bin";
+  const fs::path pictures = folder / "pictures";
+  fs::create_directories(program);
+  fs::create_directories(pictures);
+  ScopedUnprivilegedUser::GiveToBody(pictures);
+  ASSERT_EQ(::chmod(program.c_str(), 0555), 0);
+  ScopedEnvironment env({{"XDG_PICTURES_DIR", pictures.string()}});
+  ScopedAppPathForTesting app(FromUtf8(program.string()));
+  auto w = Loaded();
+  ASSERT_TRUE(WaitForGraphState(w->Camera(), State_Running));
+  ScopedClockForTesting clock({2015, 3, 20, 14, 30, 5});
+  {
+    ScopedUnprivilegedUser body;  // as root, the folder's bits would not stop the write
+    ClickForTesting(w->Command3);
+  }
+  const fs::path photo = pictures / "Tessoma" / "20150320_143005.jpg";
+  EXPECT_TRUE(fs::exists(photo));
+  EXPECT_TRUE(fs::is_empty(program));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].Text, u"拍照成功  保存路径\r" + FromUtf8(photo.string()));
+  ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+}
+
+TEST_F(FrmTessomaTest, ChosenFolderTakesThePhoto) {
+  const fs::path chosen = folder / "chosen" / "photos";
+  auto w = Loaded({{u"Cam"}}, WindowOptions{.Folder = FromUtf8(chosen.string())});
+  ASSERT_TRUE(WaitForGraphState(w->Camera(), State_Running));
+  ScopedClockForTesting clock({2015, 3, 20, 14, 30, 5});
+  ClickForTesting(w->Command3);
+  EXPECT_TRUE(fs::exists(chosen / "20150320_143005.jpg"));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].Text, u"拍照成功  保存路径\r" + FromUtf8((chosen / "20150320_143005.jpg").string()));
+}
+
+TEST_F(FrmTessomaTest, PictureTwoShowsTheWholeFullSizePhotoScaledToItsBox) {
+  auto w = Loaded({{.name = u"Cam", .width = 1920, .height = 1080, .pattern = "white"}});
+  ASSERT_TRUE(WaitForGraphState(w->Camera(), State_Running));
+  ClickForTesting(w->Command3);
+  ASSERT_TRUE(w->Picture2.Picture());
+  EXPECT_EQ(w->Picture2.SizeMode(), PictureSizeMode::Zoom);
+  PictureImage photo;
+  ASSERT_TRUE(GetPictureImage(w->Picture2.Picture().get(), &photo));
+  EXPECT_EQ(photo.width, 1920) << "the picture object stays the full frame";
+  EXPECT_EQ(photo.height, 1080);
+  // Drawn whole: the white frame spans the box's width, and keeps 16:9 in height.
+  DoEvents();
+  const PictureImage shown = GrabForTesting(w->Picture2);
+  const int inner = shown.width - 2 * kPictureBoxBorderPixels;
+  // White, not the box's light grey background.
+  auto white = [&](int x, int y) {
+    const std::uint32_t p = shown.pixels[static_cast<std::size_t>(y) * shown.width + x];
+    return (p & 0xFF) >= 250 && ((p >> 8) & 0xFF) >= 250 && ((p >> 16) & 0xFF) >= 250;
+  };
+  int top = -1, bottom = -1;
+  const int midX = shown.width / 2;
+  for (int y = kPictureBoxBorderPixels; y < shown.height - kPictureBoxBorderPixels; ++y)  // inside the border
+    if (white(midX, y)) {
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  ASSERT_GE(top, 0) << "no photo drawn";
+  EXPECT_NEAR(bottom - top + 1, inner * 9.0 / 16.0, 2.0);
+  EXPECT_TRUE(white(kPictureBoxBorderPixels + 1, (top + bottom) / 2)) << "the left edge of the photo is shown";
+  EXPECT_TRUE(white(shown.width - kPictureBoxBorderPixels - 2, (top + bottom) / 2)) << "its right edge too";
 }
 
 // A program folder whose name is not UTF-8 is the folder written, byte for byte.
@@ -187,6 +261,17 @@ class FrmTessomaCameraFaultsTest : public FrmTessomaTest {
     DoEvents();
     return window;
   }
+  // Handles events until pred holds or the time is up.
+  template <typename Pred>
+  static bool WaitUntil(Pred pred, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      DoEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
   std::size_t FilesInFolder() { return std::distance(fs::directory_iterator(folder), fs::directory_iterator()); }
   static bool Contains(const std::u16string& text, std::u16string_view part) {
     return text.find(part) != std::u16string::npos;
@@ -204,8 +289,7 @@ TEST_F(FrmTessomaCameraFaultsTest, UnpluggedCameraMakesTheSnapshotSayWhyAndWrite
   ASSERT_EQ(FilesInFolder(), 1u);
 
   state.Set("unplugged");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (w->Camera().GraphErrorText().empty() && std::chrono::steady_clock::now() < deadline) DoEvents();
+  ASSERT_TRUE(WaitUntil([&] { return !w->Previewing(); }, std::chrono::seconds(3)));
   for (int click = 0; click < 2; ++click) {
     messages.clear();
     const auto start = std::chrono::steady_clock::now();
@@ -232,31 +316,146 @@ TEST_F(FrmTessomaCameraFaultsTest, SnapshotWithoutPictureAndWithoutGraphErrorGiv
   EXPECT_EQ(FilesInFolder(), 0u);
 }
 
-TEST_F(FrmTessomaCameraFaultsTest, BusyCameraAtLoadShowsTheErrorNamingItAndTheWindowGoesOn) {
+TEST_F(FrmTessomaCameraFaultsTest, UnpluggedCameraIsNoticedInPictureOneAndTheReplugRestartsThePreview) {
+  auto w = LoadedOnVirtualCamera();
+  ASSERT_TRUE(WaitForGraphState(w->Camera(), State_Running));
+  ASSERT_TRUE(w->Previewing());
+  EXPECT_EQ(w->Picture1.PrintedText(), u"");
+
+  state.Set("unplugged");
+  ASSERT_TRUE(WaitUntil([&] { return !w->Previewing(); }, std::chrono::seconds(3)));
+  // The device monitor's report of the removal comes too; it changes nothing.
+  WaitUntil([] { return false; }, std::chrono::milliseconds(700));
+  const std::u16string notice = w->Picture1.PrintedText();
+  EXPECT_TRUE(Contains(notice, u"摄像机已断开: Tessoma Virtual Camera")) << ToUtf8(notice);
+  EXPECT_TRUE(Contains(notice, u"was disconnected.")) << ToUtf8(notice);
+  EXPECT_FALSE(clsCameraTestAccess::VideoWindow(w->Camera())) << "the video window left Picture1 to the notice";
+  ClickForTesting(w->Command3);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].Text, u"拍照失败: Tessoma Virtual Camera: Device \"Tessoma Virtual Camera\" was disconnected.");
+  EXPECT_EQ(FilesInFolder(), 0u);
+
+  const auto replugged = std::chrono::steady_clock::now();
+  state.Clear("unplugged");
+  ASSERT_TRUE(WaitUntil([&] { return w->Previewing() && w->Camera().FramesArrived() > 3; }, std::chrono::seconds(3)))
+      << "no moving picture after the replug";
+  RecordProperty("recovery_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                     std::chrono::steady_clock::now() - replugged)
+                                                     .count()));
+  EXPECT_EQ(w->Picture1.PrintedText(), u"");
+  const auto& vw = clsCameraTestAccess::VideoWindow(w->Camera());
+  ASSERT_TRUE(vw);
+  OAHWND owner = 0;
+  vw->get_Owner(&owner);
+  EXPECT_EQ(owner, w->Picture1.hWnd());
+  messages.clear();
+  ClickForTesting(w->Command3);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(Contains(messages[0].Text, u"拍照成功  保存路径")) << ToUtf8(messages[0].Text);
+  EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(FrmTessomaCameraFaultsTest, BusyCameraAtLoadIsNoticedAndPreviewsOnceTheOtherProgramLetsGo) {
   state.Set("busy");
   auto w = LoadedOnVirtualCamera();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].Kind, MessageBoxKind::Error);
+  EXPECT_EQ(messages[0].Kind, MessageBoxKind::Error) << "a failed start is reported as before";
   EXPECT_TRUE(Contains(messages[0].Text, u"Tessoma Virtual Camera: Device \"Tessoma Virtual Camera\" is busy"))
       << ToUtf8(messages[0].Text);
   EXPECT_TRUE(w->Window().Visible());
+  EXPECT_FALSE(w->Previewing());
+  EXPECT_TRUE(Contains(w->Picture1.PrintedText(), u"摄像机正被其他程序使用: Tessoma Virtual Camera"))
+      << ToUtf8(w->Picture1.PrintedText());
 
-  // A snapshot opens the camera again, which is still busy: the same cause, nothing written.
+  // Still busy a few tries later: a click says why and writes nothing.
+  WaitUntil([] { return false; }, std::chrono::milliseconds(1500));
+  EXPECT_FALSE(w->Previewing());
   ClickForTesting(w->Command3);
   ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[1].Kind, MessageBoxKind::Error);
+  EXPECT_EQ(messages[1].Kind, MessageBoxKind::Message);
+  EXPECT_TRUE(Contains(messages[1].Text, u"拍照失败: Tessoma Virtual Camera: ")) << ToUtf8(messages[1].Text);
   EXPECT_TRUE(Contains(messages[1].Text, u"is busy")) << ToUtf8(messages[1].Text);
-  EXPECT_FALSE(w->Picture2.Picture());
   EXPECT_EQ(FilesInFolder(), 0u);
+  EXPECT_EQ(messages.size(), 2u) << "the tries show no message boxes";
 
-  // Once the other program lets go, the program started again previews.
-  w->Window().Unload();
-  w.reset();
   state.Clear("busy");
+  ASSERT_TRUE(WaitUntil([&] { return w->Previewing() && w->Camera().FramesArrived() > 3; }, std::chrono::seconds(3)));
+  ClickForTesting(w->Command3);
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_TRUE(Contains(messages[2].Text, u"拍照成功")) << ToUtf8(messages[2].Text);
+  EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(FrmTessomaCameraFaultsTest, NoCameraAtLoadThenPluggedInPreviewsAndAClickTakesAPhoto) {
+  state.Set("unplugged");
+  auto w = LoadedOnVirtualCamera();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].Text, u"未找到可用的摄像机");
+  EXPECT_TRUE(Contains(w->Picture1.PrintedText(), u"未找到可用的摄像机"));
+  ClickForTesting(w->Command3);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1].Kind, MessageBoxKind::Message) << "no run-time error";
+  EXPECT_EQ(messages[1].Text, u"拍照失败: 未找到可用的摄像机");
+
+  state.Clear("unplugged");
+  ASSERT_TRUE(WaitUntil([&] { return w->Previewing() && w->Camera().FramesArrived() > 3; }, std::chrono::seconds(3)));
+  ClickForTesting(w->Command3);
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_TRUE(Contains(messages[2].Text, u"拍照成功")) << ToUtf8(messages[2].Text);
+  EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(FrmTessomaCameraFaultsTest, RunningCameraThatSendsNoFramesCountsAsFailed) {
+  auto w = Loaded({{.name = u"Cam", .deliversFrames = false}});
+  EXPECT_TRUE(w->Previewing()) << "started: the graph is on its way to running";
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitUntil([&] { return !w->Previewing(); }, frmTessoma::kFrameStallLimit + std::chrono::seconds(2)));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, frmTessoma::kFrameStallLimit - std::chrono::milliseconds(300));
+  EXPECT_TRUE(Contains(w->Picture1.PrintedText(), u"摄像机没有画面: Cam")) << ToUtf8(w->Picture1.PrintedText());
   messages.clear();
-  w = LoadedOnVirtualCamera();
-  EXPECT_TRUE(messages.empty());
-  EXPECT_TRUE(WaitForGraphState(w->Camera(), State_Running));
+  ClickForTesting(w->Command3);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].Text, u"拍照失败: Cam: 5 秒内没有收到新画面。");
+}
+
+// The options that reach the window: which camera, and at what size.
+TEST_F(FrmTessomaTest, DeviceByNameInAnyCaseIsTheOneStarted) {
+  auto w = Loaded({{u"First"}, {u"Second Cam"}}, WindowOptions{.DeviceName = u"second cam"});
+  EXPECT_EQ(GraphFilterNames(w->Camera()).at(0), u"Second Cam");
+  EXPECT_TRUE(w->Previewing());
+}
+
+TEST_F(FrmTessomaTest, DeviceThatIsNotListedIsNamedAndWaitedFor) {
+  auto w = Loaded({{u"First"}}, WindowOptions{.DeviceIndex = 3});
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].Text, u"未找到摄像机: 3");
+  EXPECT_FALSE(w->Previewing());
+  EXPECT_TRUE(w->Window().Visible());
+}
+
+TEST_F(FrmTessomaCameraFaultsTest, SizeAskedForIsTheSizeTheCameraDelivers) {
+  devices.reset();
+  auto w = std::make_unique<frmTessoma>(WindowOptions{.Width = 1280, .Height = 720});
+  w->Window().Show();
+  ASSERT_TRUE(WaitForGraphState(w->Camera(), State_Running));
+  std::int32_t width = 0, height = 0;
+  ASSERT_EQ(clsCameraTestAccess::BasicVideo(w->Camera())->get_VideoWidth(&width), S_OK);
+  ASSERT_EQ(clsCameraTestAccess::BasicVideo(w->Camera())->get_VideoHeight(&height), S_OK);
+  EXPECT_EQ(width, 1280);
+  EXPECT_EQ(height, 720);
+  EXPECT_FALSE(w->EndStatus());
+}
+
+TEST_F(FrmTessomaCameraFaultsTest, SizeTheCameraDoesNotOfferEndsWithTheSizesItOffers) {
+  devices.reset();
+  auto w = std::make_unique<frmTessoma>(WindowOptions{.Width = 1000, .Height = 1000});
+  w->Window().Show();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(Contains(messages[0].Text, u"不提供 1000x1000 的画面")) << ToUtf8(messages[0].Text);
+  EXPECT_TRUE(Contains(messages[0].Text, u"640x480, 1280x720, 1920x1080")) << ToUtf8(messages[0].Text);
+  ASSERT_TRUE(w->EndStatus());
+  EXPECT_EQ(*w->EndStatus(), 1);
+  EXPECT_EQ(w->EndMessage(), messages[0].Text);
 }
 
 }  // namespace

@@ -155,8 +155,9 @@ TEST_F(CameraFaultsTest, BusyCameraFailsTheStartNamingTheDeviceAndStartsOnceFree
   std::optional<RaisedError> raised;
   auto start = Clock::now();
   ASSERT_TRUE(Raised([&] { StartOnVirtualCamera(*camera); }, raised));
-  EXPECT_LT(Elapsed(start), milliseconds(5000));
-  EXPECT_TRUE(FAILED(raised->Number()));
+  // The size query gives up at once: a camera that could not start tells no format.
+  EXPECT_LT(Elapsed(start), milliseconds(1000));
+  EXPECT_EQ(raised->Number(), VFW_E_NOT_CONNECTED);
   EXPECT_EQ(raised->Description(), kBusy);
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(camera->GraphErrorText(), kBusy);

@@ -158,5 +158,15 @@ TEST_F(LongDIB2PictureTest, FormatsWithoutASectionGiveNoPictureAndNoError) {
   ExpectReleased(before);
 }
 
+TEST_F(LongDIB2PictureTest, TheCallerKeepsItsArrayAndThePictureItsCopy) {
+  std::vector<std::int32_t> dib = LongDib(2, 1, 32, BI_RGB, 0, Bytes<std::uint32_t>({0x000011, 0x002200}));
+  ComPtr<IUnknown> picture = camera.LongDIB2Picture(dib);
+  ASSERT_TRUE(picture);
+  dib[10] = 0x00FFFFFF;  // the caller writes its array again
+  PictureImage image;
+  ASSERT_TRUE(GetPictureImage(picture.get(), &image));
+  EXPECT_EQ(image.pixels, (std::vector<std::uint32_t>{0xFF000011, 0xFF002200}));
+}
+
 }  // namespace
 }  // namespace tessoma

@@ -98,6 +98,37 @@ TEST_F(SnapTest, PictureHoldsTheCamerasPicture) {
   }
 }
 
+// Each picture owns its pixels: writing one picture's section leaves the next one's, and the
+// file saved from it, as the camera gave them.
+TEST_F(SnapTest, EachPictureOwnsItsPixels) {
+  auto camera = Started();
+  ComPtr<IUnknown> first = camera->Snap();
+  ASSERT_TRUE(first);
+  PictureImage before;
+  ASSERT_TRUE(GetPictureImage(first.get(), &before));
+  ComPtr<IPicture> pic;
+  OLE_HANDLE handle = 0;
+  ASSERT_EQ(first->QueryInterface(IID_IPicture, pic.put_void()), S_OK);
+  ASSERT_EQ(pic->get_Handle(&handle), S_OK);
+  DIBSECTION ds{};
+  ASSERT_EQ(GetObject(handle, sizeof ds, &ds), static_cast<std::int32_t>(sizeof ds));
+  ASSERT_NE(ds.dsBm.bmBits, nullptr);
+
+  ComPtr<IUnknown> second = camera->Snap();
+  ASSERT_TRUE(second);
+  PictureImage next;
+  ASSERT_TRUE(GetPictureImage(second.get(), &next));
+  std::memset(ds.dsBm.bmBits, 0, ds.dsBmih.biSizeImage);
+  PictureImage after;
+  ASSERT_TRUE(GetPictureImage(second.get(), &after));
+  EXPECT_EQ(after.pixels, next.pixels);
+  std::set<std::uint32_t> colours(after.pixels.begin(), after.pixels.end());
+  EXPECT_GT(colours.size(), 8u) << "the second picture is not the first one's memory";
+  PictureImage cleared;
+  ASSERT_TRUE(GetPictureImage(first.get(), &cleared));
+  EXPECT_EQ(std::set<std::uint32_t>(cleared.pixels.begin(), cleared.pixels.end()).size(), 1u);
+}
+
 TEST_F(SnapTest, FailingStateQueryWhilePausingGivesThreeHundredAndStaysPaused) {
   auto camera = Started();
   SetGetStateFailureForTesting(clsCameraTestAccess::GraphBuilder(*camera).get(), E_FAIL);

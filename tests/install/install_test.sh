@@ -36,7 +36,7 @@ for f in bin/tessoma bin/tessoma-cli bin/tessoma-graph; do [ -x "$P/$f" ] || fai
 unexpected=$(cd "$P" && find . -type f | sed 's|^\./||' | grep -Ev \
   '^(bin/[^/]+|lib/tessoma/.+|share/(applications|metainfo|man/man1|bash-completion/completions|doc/tessoma)/[^/]+|share/icons/hicolor/.+)$' || true)
 [ -z "$unexpected" ] || fail "installed outside the known folders: $unexpected"
-zcat "$P/share/man/man1/tessoma-cli.1.gz" | grep -q '^\.TH TESSOMA\\-CLI 1' || fail "tessoma-cli.1.gz is no manual page"
+grep -q '^\.TH TESSOMA\\-CLI 1' <<<"$(zcat "$P/share/man/man1/tessoma-cli.1.gz")" || fail "tessoma-cli.1.gz is no manual page"
 
 # The installed programs alone: nothing from the build tree's plugin folder, and a registry
 # and a virtual camera control folder of this test's own (no other test unplugs its camera).

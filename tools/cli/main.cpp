@@ -33,7 +33,11 @@ namespace {
 // The one shape of a failure: "tessoma-cli <command>: error <number in hexadecimal> (<source>): <description>".
 std::string FailureLine(const CLI::App& app, const RaisedError& e) {
   std::string command = "tessoma-cli";
-  for (const CLI::App* sub : app.get_subcommands()) command += " " + sub->get_name();
+  // Down through the groups: "tessoma-cli graph run".
+  for (const CLI::App* at = &app; !at->get_subcommands().empty();) {
+    at = at->get_subcommands().front();
+    command += " " + at->get_name();
+  }
   char number[16];
   std::snprintf(number, sizeof number, "%08X", static_cast<unsigned>(e.Number()));
   return command + ": error " + number + " (" + ToUtf8(e.Source()) + "): " + ToUtf8(e.Description());
@@ -47,8 +51,9 @@ int main(int argc, char** argv) {
   tessoma::KeepFrameMemoryResident();
   using namespace tessoma;
   using namespace tessoma::cli;
-  CLI::App app{"tessoma-cli: camera devices, snapshots and components from the command line"};
+  CLI::App app{"tessoma-cli: camera devices, snapshots, graph files and components from the command line"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("tessoma-cli ") + TESSOMA_VERSION);
   // Taken out of the arguments above; listed here so that --help shows it.
   app.add_flag("--virtual-camera")->description("Use the Tessoma Virtual Camera, loaded from beside the program");
   int status = kExitOk;

@@ -1,5 +1,6 @@
 // The settings of an element worth writing out: those a graph file keeps
-// (GraphArchive::KeepsProperty) that are not at their default.
+// (GraphArchive::KeepsProperty) that differ from a new element of the same factory (from
+// the property's default when none can be made).
 // User-interface thread.
 #pragma once
 #include <gst/gst.h>

@@ -1,6 +1,8 @@
 #include "platform/dshow/gstreamer/device_catalog.h"
 
+#include <algorithm>
 #include <mutex>
+#include <string>
 #include <optional>
 
 #include "platform/dshow/gstreamer/element_factories.h"
@@ -38,15 +40,36 @@ std::optional<std::vector<FakeDevice>> FakesFor(const CLSID& category) {
   return std::nullopt;
 }
 
+// What the device providers of the class list, as a device monitor's listing has it (in
+// rank order, without the providers another one hides), but asked of the providers
+// directly: a GstDeviceMonitor made and dropped here would cut a running one (a window
+// watching for its camera) off from its providers' reports.
 DeviceSources MonitorDevices(const CLSID& category, const char* deviceClass) {
-  // Already sunk: the new monitor's one reference is ours.
-  gst::DeviceMonitor monitor = gst::DeviceMonitor::Adopt(gst_device_monitor_new());
-  gst_device_monitor_add_filter(monitor.get(), deviceClass, nullptr);
-  // Not started: listing probes every provider once, without their watch threads.
-  gst::DeviceList devices = gst::DeviceList::Adopt(gst_device_monitor_get_devices(monitor.get()));
+  gst::FeatureList factories =
+      gst::FeatureList::Adopt(gst_device_provider_factory_list_get_device_providers(GST_RANK_MARGINAL));
+  std::vector<gst::Object> providers;
+  std::vector<std::string> hidden;
+  for (GList* l = factories.get(); l; l = l->next) {
+    auto* factory = GST_DEVICE_PROVIDER_FACTORY(l->data);
+    if (!gst_device_provider_factory_has_classes(factory, deviceClass)) continue;
+    GstDeviceProvider* provider = gst_device_provider_factory_get(factory);
+    if (!provider) continue;
+    if (gchar** names = gst_device_provider_get_hidden_providers(provider)) {
+      for (gchar** n = names; *n; ++n) hidden.emplace_back(*n);
+      g_strfreev(names);
+    }
+    providers.push_back(gst::Object::Adopt(GST_OBJECT(provider)));
+  }
   DeviceSources sources;
-  for (GList* l = devices.get(); l; l = l->next)
-    sources.push_back(std::make_shared<GstDeviceSource>(category, gst::Device::Ref(GST_DEVICE(l->data))));
+  for (const gst::Object& provider : providers) {
+    GstDeviceProviderFactory* factory = gst_device_provider_get_factory(GST_DEVICE_PROVIDER(provider.get()));
+    if (factory && std::find(hidden.begin(), hidden.end(), GST_OBJECT_NAME(factory)) != hidden.end()) continue;
+    // A started provider answers what it watches; the others probe now.
+    gst::DeviceList devices = gst::DeviceList::Adopt(gst_device_provider_get_devices(GST_DEVICE_PROVIDER(provider.get())));
+    for (GList* l = devices.get(); l; l = l->next)
+      if (gst_device_has_classes(GST_DEVICE(l->data), deviceClass))
+        sources.push_back(std::make_shared<GstDeviceSource>(category, gst::Device::Ref(GST_DEVICE(l->data))));
+  }
   return sources;
 }
 

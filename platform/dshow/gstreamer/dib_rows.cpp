@@ -23,6 +23,23 @@ bool RowsIndependent(const GstVideoInfo& in) {
   return true;
 }
 
+// Planar 4:2:0 frames that videoconvert takes to BGRx in one step which gives each pair of
+// rows their own chroma row: a band of whole row pairs converted as a frame of its own gets
+// the pixels one pass over the whole frame gives. (Other subsampled formats, NV12 among
+// them, interpolate chroma between rows, so a band's edge rows would differ.)
+bool FramesOfTheirOwn(const GstVideoInfo& in) {
+  if (GST_VIDEO_INFO_INTERLACE_MODE(&in) != GST_VIDEO_INTERLACE_MODE_PROGRESSIVE) return false;
+  const GstVideoFormat format = GST_VIDEO_INFO_FORMAT(&in);
+  return format == GST_VIDEO_FORMAT_I420 || format == GST_VIDEO_FORMAT_YV12;
+}
+
+// Rows of plane p for the frame's first `rows` rows, by the plane's vertical subsampling.
+int PlaneRows(const GstVideoInfo& info, guint plane, int rows) {
+  gint components[GST_VIDEO_MAX_COMPONENTS];
+  gst_video_format_info_component(info.finfo, plane, components);
+  return GST_VIDEO_SUB_SCALE(GST_VIDEO_FORMAT_INFO_H_SUB(info.finfo, components[0]), rows);
+}
+
 // BGRx at the input's size, laid out bottom-up: the first row in memory is the last one.
 GstVideoInfo DibInfo(const GstVideoInfo& in) {
   const int width = GST_VIDEO_INFO_WIDTH(&in), height = GST_VIDEO_INFO_HEIGHT(&in);
@@ -46,10 +63,34 @@ bool DibRows::Prepare(const GstVideoInfo& in, const GstVideoInfo& out) {
   const int parts = parallel::MaxParts();
   if (!bands_.empty() && parts == parts_ && gst_video_info_is_equal(&input_, &in)) return true;
   bands_.clear();
+  bandTop_.clear();
+  bandInput_.clear();
+  bandOutput_.clear();
   input_ = in;
   parts_ = parts;
   const int width = GST_VIDEO_INFO_WIDTH(&in), height = GST_VIDEO_INFO_HEIGHT(&in);
-  const bool banded = parts > 1 && std::int64_t{width} * height >= kBandedPixels && RowsIndependent(in);
+  const bool large = parts > 1 && std::int64_t{width} * height >= kBandedPixels;
+  const bool banded = large && RowsIndependent(in);
+  if (large && !banded && FramesOfTheirOwn(in)) {
+    const int bandRows = ((height + parts - 1) / parts + kBandAlign - 1) / kBandAlign * kBandAlign;
+    for (int y = 0; y < height; y += bandRows) {
+      GstVideoInfo bandIn = in, bandOut = out;
+      GST_VIDEO_INFO_HEIGHT(&bandIn) = GST_VIDEO_INFO_HEIGHT(&bandOut) = std::min(bandRows, height - y);
+      bands_.push_back(Converter::Adopt(gst_video_converter_new(
+          &bandIn, &bandOut, gst_structure_new("config", GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT, 1u, nullptr))));
+      if (!bands_.back()) {
+        bands_.clear();
+        bandTop_.clear();
+        bandInput_.clear();
+        bandOutput_.clear();
+        return false;
+      }
+      bandTop_.push_back(y);
+      bandInput_.push_back(bandIn);
+      bandOutput_.push_back(bandOut);
+    }
+    return true;
+  }
   if (!banded) {
     // One thread: the converter's own threads give other pixels than one pass for some
     // formats with vertically shared chroma (NV12 among them).
@@ -77,6 +118,18 @@ bool DibRows::Prepare(const GstVideoInfo& in, const GstVideoInfo& out) {
   return true;
 }
 
+GstVideoFrame DibRows::BandFrame(const GstVideoFrame& whole, std::size_t i, const GstVideoInfo& info) const {
+  GstVideoFrame band = whole;
+  band.info = info;
+  // The mapped frame's own strides, which may differ from the format's defaults.
+  for (guint p = 0; p < GST_VIDEO_INFO_N_PLANES(&info); ++p) {
+    band.info.stride[p] = whole.info.stride[p];
+    band.data[p] = static_cast<guint8*>(whole.data[p]) +
+                   static_cast<gssize>(PlaneRows(whole.info, p, bandTop_[i])) * whole.info.stride[p];
+  }
+  return band;
+}
+
 bool DibRows::Write(const GstVideoFrame* source, std::uint8_t* rows) {
   const GstVideoInfo& in = source->info;
   const GstVideoInfo out = DibInfo(in);
@@ -90,6 +143,15 @@ bool DibRows::Write(const GstVideoFrame* source, std::uint8_t* rows) {
   std::lock_guard guard(lock_);
   if (!Prepare(in, out)) return false;
   auto* input = const_cast<GstVideoFrame*>(source);  // the converter only reads it
+  if (!bandTop_.empty()) {
+    parallel::RunBatch(static_cast<int>(bands_.size()), [&](int i) {
+      const auto band = static_cast<std::size_t>(i);
+      GstVideoFrame in = BandFrame(*input, band, bandInput_[band]);
+      GstVideoFrame out = BandFrame(*dib.get(), band, bandOutput_[band]);
+      gst_video_converter_frame(bands_[band].get(), &in, &out);
+    });
+    return true;
+  }
   // A single converter runs on this thread.
   parallel::RunBatch(static_cast<int>(bands_.size()), [&](int i) {
     gst_video_converter_frame(bands_[static_cast<std::size_t>(i)].get(), input, dib.get());

@@ -145,6 +145,8 @@ HRESULT FilterGraph::Stop() {
   // outlive the stop.
   const HRESULT hr = ChangeState(GST_STATE_READY);
   ClearGraphError(pipeline_.get());
+  // The stream has ended: the next one's frames count from 1 (IRendererFrames).
+  if (VideoRenderer* renderer = Renderer()) renderer->RestartNumbering();
   return hr;
 }
 
@@ -415,6 +417,31 @@ HRESULT FilterGraph::GetCurrentImage(std::int32_t* pBufferSize, std::int32_t* pD
   Filter* filter = FirstRenderer();
   if (!filter) return E_NOINTERFACE;
   return filter->Renderer()->CopyCurrentImage(pBufferSize, pDIBImage);
+}
+
+// ---- IRendererFrames ---------------------------------------------------------------
+
+HRESULT FilterGraph::get_FrameNumber(std::uint64_t* pNumber) {
+  if (!pNumber) return E_POINTER;
+  VideoRenderer* renderer = Renderer();
+  if (!renderer) return E_NOINTERFACE;
+  *pNumber = renderer->FrameNumber();
+  return S_OK;
+}
+
+HRESULT FilterGraph::WaitForFrame(std::uint64_t after, std::int32_t msTimeout, std::uint64_t* pNumber) {
+  if (!pNumber) return E_POINTER;
+  VideoRenderer* renderer = Renderer();
+  if (!renderer) return E_NOINTERFACE;
+  *pNumber = renderer->WaitForFrame(after, std::chrono::milliseconds(msTimeout));
+  return *pNumber > after ? S_OK : S_FALSE;
+}
+
+HRESULT FilterGraph::HoldFrame(std::uint64_t number) {
+  VideoRenderer* renderer = Renderer();
+  if (!renderer) return E_NOINTERFACE;
+  renderer->HoldFrame(number);
+  return S_OK;
 }
 
 // ---- IVideoWindow ------------------------------------------------------------------

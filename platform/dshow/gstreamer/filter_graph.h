@@ -1,5 +1,5 @@
 // FilterGraph: the filter graph manager, one object over a GstPipeline seen as IMediaControl,
-// IGraphBuilder, IBasicVideo2, IVideoWindow and IPersistStream. Filters are the pipeline's
+// IGraphBuilder, IBasicVideo2, IRendererFrames, IVideoWindow and IPersistStream. Filters are the pipeline's
 // elements, in the order they were added. The video controls are those of the first video
 // renderer in the graph. User-interface thread; the bus is watched from streaming threads.
 #pragma once
@@ -22,7 +22,7 @@ class Filter;
 class Pin;
 
 class FilterGraph final
-    : public ComObject<IMediaControl, IGraphBuilder, IBasicVideo2, IVideoWindow, IPersistStream> {
+    : public ComObject<IMediaControl, IGraphBuilder, IBasicVideo2, IRendererFrames, IVideoWindow, IPersistStream> {
  public:
   // Answers only inside the service: the FilterGraph behind an interface of ours.
   static constexpr IID kIID = GUID::Parse("{7C1E3A52-4F0B-4D6A-9E21-5B8D0C6F1A03}");
@@ -49,6 +49,10 @@ class FilterGraph final
   HRESULT get_VideoWidth(std::int32_t* pVideoWidth) override;
   HRESULT get_VideoHeight(std::int32_t* pVideoHeight) override;
   HRESULT GetCurrentImage(std::int32_t* pBufferSize, std::int32_t* pDIBImage) override;
+  // IRendererFrames
+  HRESULT get_FrameNumber(std::uint64_t* pNumber) override;
+  HRESULT WaitForFrame(std::uint64_t after, std::int32_t msTimeout, std::uint64_t* pNumber) override;
+  HRESULT HoldFrame(std::uint64_t number) override;
   // IVideoWindow
   HRESULT put_AutoShow(std::int32_t v) override;
   HRESULT get_AutoShow(std::int32_t* v) override;

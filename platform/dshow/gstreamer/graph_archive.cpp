@@ -1,7 +1,5 @@
 #include "platform/dshow/gstreamer/graph_archive.h"
 
-#include "platform/dshow/gstreamer/changed_properties.h"
-
 #include <gst/gst.h>
 
 #include <algorithm>
@@ -69,8 +67,9 @@ bool GraphArchive::KeepsProperty(const GParamSpec* spec) {
 
 namespace {
 
-// The properties worth keeping: settable after construction, not at their default, and
-// writable as text (object references and pointers are not).
+// The properties worth keeping: settable after construction, not as a new element of the
+// factory has them (a fakesink's sync turned on is kept, though on is its property's
+// default), and writable as text (object references and pointers are not).
 void SaveProperties(std::string& out, std::size_t index, GstElement* element) {
   for (const auto& [name, text] : ChangedProperties(element))
     AddLine(out, {"property", std::to_string(index), name, text});

@@ -15,6 +15,7 @@ namespace {
 struct GraphError {
   std::string filter;   // the pipeline's child that holds the failing element
   std::string message;  // the error's text for users
+  bool busy = false;    // a device that another program holds
 };
 
 // Guards the error records of all pipelines; they change rarely.
@@ -48,6 +49,7 @@ void NoteGraphError(GstElement* pipeline, GstMessage* error) {
   auto record = std::make_unique<GraphError>();
   record->filter = GST_MESSAGE_SRC(error) ? FilterNameOf(pipeline, GST_MESSAGE_SRC(error)) : "";
   record->message = parsed && parsed->message ? parsed->message : "";
+  record->busy = parsed && g_error_matches(parsed.get(), GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_BUSY);
   std::lock_guard guard(g_lock);
   if (g_object_get_qdata(G_OBJECT(pipeline), ErrorQuark())) return;
   g_object_set_qdata_full(G_OBJECT(pipeline), ErrorQuark(), record.release(),
@@ -72,6 +74,12 @@ std::u16string GraphErrorText(GstElement* pipeline) {
   return FromUtf8(record->filter + ": " + record->message);
 }
 
+bool GraphErrorIsBusyDevice(GstElement* pipeline) {
+  std::lock_guard guard(g_lock);
+  const auto* record = static_cast<const GraphError*>(g_object_get_qdata(G_OBJECT(pipeline), ErrorQuark()));
+  return record && record->busy;
+}
+
 }  // namespace tessoma::dshow
 
 namespace tessoma {
@@ -79,6 +87,21 @@ namespace tessoma {
 std::u16string GetGraphErrorTextForUser(IUnknown* graph) {
   ComPtr<dshow::FilterGraph> manager = dshow::FilterGraph::From(graph);
   return manager ? dshow::GraphErrorText(manager->Pipeline()) : std::u16string();
+}
+
+}  // namespace tessoma
+
+namespace tessoma {
+
+bool IsGraphDeviceBusy(IUnknown* graph) {
+  ComPtr<dshow::FilterGraph> manager = dshow::FilterGraph::From(graph);
+  return manager && dshow::GraphErrorIsBusyDevice(manager->Pipeline());
+}
+
+std::uint64_t GetGraphFramesArrived(IUnknown* graph) {
+  ComPtr<dshow::FilterGraph> manager = dshow::FilterGraph::From(graph);
+  dshow::VideoRenderer* renderer = manager ? manager->Renderer() : nullptr;
+  return renderer ? renderer->FramesArrived() : 0;
 }
 
 }  // namespace tessoma

@@ -20,5 +20,7 @@ void ClearGraphError(GstElement* pipeline);
 // "<filter name>: <message>", or the message alone when no filter of the pipeline posted
 // it; empty without an error.
 [[nodiscard]] std::u16string GraphErrorText(GstElement* pipeline);
+// Whether that error is a device held by another program (GST_RESOURCE_ERROR_BUSY).
+[[nodiscard]] bool GraphErrorIsBusyDevice(GstElement* pipeline);
 
 }  // namespace tessoma::dshow

@@ -52,7 +52,11 @@ std::u16string PinPadName(IPin* pin) {
   ComPtr<dshow::Pin> own = dshow::Pin::From(pin);
   if (!own) return {};
   // A device's pin is a ghost of its element's pad; a launch line names the element's own.
-  if (GstPad* pad = own->Pad(); pad && GST_IS_GHOST_PAD(pad)) {
+  // An element that is a bin itself (the renderer) has its ghost pads as its own pads.
+  GstPad* pad = own->Pad();
+  gst::Element named = own->Owner().PropertyElement();
+  const bool ownPad = pad && named && GST_PAD_PARENT(pad) == named.get();
+  if (pad && !ownPad && GST_IS_GHOST_PAD(pad)) {
     gst::Pad target = gst::Pad::Adopt(gst_ghost_pad_get_target(GST_GHOST_PAD(pad)));
     if (target) return dshow::FromGst(GST_OBJECT_NAME(target.get()));
   }
@@ -93,12 +97,19 @@ HRESULT ParseLaunchLine(std::u16string_view line, LaunchDescription* description
     if (why) *why = dshow::FromGst(error && error->message ? error->message : "the line builds nothing");
     return E_INVALIDARG;
   }
-  // A bin lists its children newest first.
+  // A line of one element gives that element itself, not a bin holding it (whatever the
+  // flag asks); an element that is a bin of its own (autovideosink) is one element too.
   std::vector<GstElement*> elements;
-  GST_OBJECT_LOCK(parsed.get());
-  for (GList* l = GST_BIN_CHILDREN(GST_BIN(parsed.get())); l; l = l->next) elements.push_back(GST_ELEMENT(l->data));
-  GST_OBJECT_UNLOCK(parsed.get());
-  std::reverse(elements.begin(), elements.end());
+  const GType parsedType = G_OBJECT_TYPE(parsed.get());
+  if (parsedType != GST_TYPE_BIN && parsedType != GST_TYPE_PIPELINE) {
+    elements.push_back(parsed.get());
+  } else {
+    // A bin lists its children newest first.
+    GST_OBJECT_LOCK(parsed.get());
+    for (GList* l = GST_BIN_CHILDREN(GST_BIN(parsed.get())); l; l = l->next) elements.push_back(GST_ELEMENT(l->data));
+    GST_OBJECT_UNLOCK(parsed.get());
+    std::reverse(elements.begin(), elements.end());
+  }
   for (GstElement* element : elements) {
     const GType type = G_OBJECT_TYPE(element);
     if (type == GST_TYPE_BIN || type == GST_TYPE_PIPELINE) {

@@ -1,5 +1,6 @@
 // The folder's log category "dshow": bus errors and warnings, failed state changes. Writes
-// to stderr, one record at a time; any thread. Nothing is logged on the happy path.
+// to stderr, one record at a time, unless SetGraphLogToStandardError turned it off; any
+// thread. Nothing is logged on the happy path.
 #pragma once
 #include <glib.h>
 

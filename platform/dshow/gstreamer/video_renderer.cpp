@@ -106,9 +106,10 @@ void VideoRenderer::BuildWindowBranch(GstBin* bin, GstElement* tee) {
   // A slow window drops frames rather than hold up the kept frame.
   g_object_set(queue.get(), "max-size-buffers", 2u, "max-size-bytes", 0u, "max-size-time", guint64{0}, nullptr);
   gst_util_set_object_arg(G_OBJECT(queue.get()), "leaky", "downstream");
-  if (scale) g_object_set(scale.get(), "add-borders", FALSE, nullptr);  // the picture fills the window
+  // The picture keeps its shape: black bars fill what it leaves of the window.
+  if (scale) g_object_set(scale.get(), "add-borders", TRUE, nullptr);
   SetIfPresent(sink.get(), "handle-events", FALSE);  // the host window gets the input
-  SetIfPresent(sink.get(), "force-aspect-ratio", FALSE);
+  SetIfPresent(sink.get(), "force-aspect-ratio", TRUE);
   NoProcessingDeadline(sink.get());
 
   gst_bin_add_many(bin, queue.get(), convert.get(), sink.get(), nullptr);
@@ -176,6 +177,7 @@ std::uint64_t VideoRenderer::FramesDrawn() const {
 
 GstPadProbeReturn VideoRenderer::OnInputEvent(GstPad*, GstPadProbeInfo* info, gpointer self) {
   GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+  if (GST_EVENT_TYPE(event) == GST_EVENT_STREAM_START) static_cast<VideoRenderer*>(self)->RestartNumbering();
   if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
     GstCaps* caps = nullptr;
     gst_event_parse_caps(event, &caps);
@@ -218,8 +220,41 @@ GstFlowReturn VideoRenderer::OnNewPreroll(GstAppSink* sink, gpointer self) {
 
 void VideoRenderer::Keep(gst::Sample sample) {
   if (!sample) return;
+  framesArrived_.fetch_add(1, std::memory_order_relaxed);
   std::lock_guard guard(lock_);
+  // A prerolled frame comes once more when the graph runs: it is the same frame.
+  if (latest_ && gst_sample_get_buffer(latest_.get()) == gst_sample_get_buffer(sample.get())) return;
+  ++framesThisStream_;
+  if (holdFrom_ != 0 && keptNumber_ >= holdFrom_) return;  // the held frame stays
   latest_ = std::move(sample);
+  keptNumber_ = framesThisStream_;
+  frameKept_.notify_all();
+}
+
+void VideoRenderer::RestartNumbering() {
+  std::lock_guard guard(lock_);
+  framesThisStream_ = 0;
+  keptNumber_ = 0;
+}
+
+std::uint64_t VideoRenderer::FrameNumber() const {
+  std::lock_guard guard(lock_);
+  return keptNumber_;
+}
+
+std::uint64_t VideoRenderer::WaitForFrame(std::uint64_t after, std::chrono::milliseconds timeout) const {
+  std::unique_lock guard(lock_);
+  auto arrived = [&] { return keptNumber_ > after; };
+  if (timeout.count() < 0)
+    frameKept_.wait(guard, arrived);
+  else
+    frameKept_.wait_for(guard, timeout, arrived);
+  return keptNumber_;
+}
+
+void VideoRenderer::HoldFrame(std::uint64_t number) {
+  std::lock_guard guard(lock_);
+  holdFrom_ = number;
 }
 
 std::optional<VideoSize> VideoRenderer::NegotiatedSize() const {

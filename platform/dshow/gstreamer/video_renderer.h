@@ -9,6 +9,8 @@
 //   unless drawing off screen, queue -> [videoscale -> capsfilter at the window's size]
 //   -> videoconvert -> window sink, which GstVideoOverlay points at the native window.
 // The scaler is there for sinks that do not scale (ximagesink); a GL sink scales itself.
+// Either way the picture keeps its aspect inside the window, with black bars beside or
+// above and below it where the window's shape differs.
 // Encoded video (a webcam's MJPEG) is decoded once before the Input, by a decoder filter
 // the graph puts in front; the size is known from that decoder's input before its first frame.
 #pragma once
@@ -16,6 +18,7 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -53,6 +56,14 @@ class VideoRenderer final {
   // E_OUTOFMEMORY when the buffer is too small (nothing written), E_UNEXPECTED without a frame.
   HRESULT CopyCurrentImage(std::int32_t* bufferSize, std::int32_t* image) const;
 
+  // The frames kept, numbered from 1 at the start of each stream (IRendererFrames).
+  std::uint64_t FrameNumber() const;
+  // The stream has ended or begins: the frame kept so far has no number, the next one is 1.
+  void RestartNumbering();
+  // The number kept once one above `after` is kept or the time is up (negative: no limit).
+  std::uint64_t WaitForFrame(std::uint64_t after, std::chrono::milliseconds timeout) const;
+  // Keeps the first frame numbered `number` or above and no later one; 0: every new frame.
+  void HoldFrame(std::uint64_t number);
   // The latest frame as it came, in the source's own format; null before the first.
   gst::Sample LatestSample() const;
   // What turns frames of other formats into the DIB's rows, for floors that do the same work.
@@ -74,6 +85,8 @@ class VideoRenderer final {
   const std::string& WindowSinkName() const { return windowSinkName_; }
   // Frames the window sink has drawn since it was made.
   std::uint64_t FramesDrawn() const;
+  // Frames that reached the renderer since it was made (kept, whether drawn or not).
+  std::uint64_t FramesArrived() const { return framesArrived_.load(std::memory_order_relaxed); }
 
  private:
   void BuildWindowBranch(GstBin* bin, GstElement* tee);
@@ -93,7 +106,14 @@ class VideoRenderer final {
   mutable std::mutex lock_;
   mutable std::condition_variable sizeKnown_;
   std::optional<VideoSize> size_;
+  std::atomic<std::uint64_t> framesArrived_{0};
   gst::Sample latest_;  // as it came, so frames cost nothing until an image is asked for
+  // Frames of this stream that reached the renderer, the number of the one kept, and the
+  // number from which no later frame replaces it (0: none).
+  std::uint64_t framesThisStream_ = 0;
+  std::uint64_t keptNumber_ = 0;
+  std::uint64_t holdFrom_ = 0;
+  mutable std::condition_variable frameKept_;
   mutable DibRows dibRows_;  // frames of other formats turned into the DIB's rows
 
   VideoWindow window_;

@@ -11,6 +11,7 @@
 
 #include "platform/com/error.h"
 #include "platform/com/text.h"
+#include "platform/dshow/gstreamer/xcb_handle.h"
 #include "platform/handle/posix.h"
 #include "platform/ui/qt/internal.h"
 #include "platform/ui/qt/program_folder.h"
@@ -25,6 +26,7 @@ namespace {
 Application* g_application = nullptr;
 std::u16string g_title = u"Tessoma";
 std::optional<std::u16string> g_pathForTesting;
+xcb::Connection g_displayCheck;  // DisplayProblem's connection, until the application has one
 
 // Window handles must be X window ids, so with an X display Qt is kept on xcb even where a
 // Wayland plugin would be picked; with no display at all the program runs off screen.
@@ -67,6 +69,7 @@ Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(
   // Only the windows that ask for a native handle get one.
   QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   impl_->app = std::make_unique<QApplication>(argc, argv);
+  g_displayCheck = xcb::Connection();
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(style);
   ChooseFont();
   g_application = this;
@@ -80,6 +83,25 @@ Application::~Application() {
 int Application::Run() { return QApplication::exec(); }
 
 bool Application::Exists() { return g_application != nullptr; }
+
+std::u16string Application::DisplayProblem() {
+  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return {};
+  const QByteArray display = qgetenv("DISPLAY");
+  if (display.isEmpty()) return u"no display: DISPLAY is not set";
+  // A server resetting after its last client left refuses for a moment: a few tries.
+  xcb::Connection connection;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt) ::usleep(100 * 1000);
+    connection = xcb::Connection::Adopt(xcb_connect(display.constData(), nullptr));
+    if (!xcb_connection_has_error(connection.get())) break;
+  }
+  if (xcb_connection_has_error(connection.get()))
+    return u"no display: cannot connect to the X display \"" + FromUtf8(display.toStdString()) + u"\"";
+  // Kept until the application has its own connection: an X server whose last client
+  // leaves resets itself (Xvfb does), and would refuse the application meanwhile.
+  g_displayCheck = std::move(connection);
+  return {};
+}
 
 void DoEvents() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);

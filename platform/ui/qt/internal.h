@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/modal/text.h"
 #include "platform/ui/testing.h"
 
 class QWidget;
@@ -29,9 +30,6 @@ double TwipsPerUnit(std::int16_t mode);
 // A value in pixels placed at a whole pixel, halves away from zero, kept to what X11 can
 // address.
 int ToWholePixels(double pixels);
-
-// CR LF, a lone CR and a lone LF each become one LF.
-std::u16string LineBreaksAsShown(std::u16string_view text);
 
 // Shows a modal message box (or hands it to the test handler) and returns the answer, one
 // of buttons. Non-interactive runs answer defaultAnswer without showing.

@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -57,20 +56,6 @@ void ReportEscapedError(std::int32_t number, const std::u16string& description, 
 
 }  // namespace
 
-std::u16string LineBreaksAsShown(std::u16string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\r') {
-      out += u'\n';
-      if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 bool ModalsAreInteractive() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
   if (g_showModals > 0) return true;
@@ -114,15 +99,6 @@ int ShowMessageBox(MessageBoxKind kind, std::u16string_view title, std::u16strin
 
 int MsgBox(std::u16string_view Prompt) {
   return ShowMessageBox(MessageBoxKind::Message, App.Title(), Prompt, {vbOK}, vbOK);
-}
-
-std::u16string ErrorDialogText(std::int32_t number, std::u16string_view description) {
-  char num[40];
-  if (number >= 0 && number <= 0xFFFF)
-    std::snprintf(num, sizeof num, "%d", number);
-  else
-    std::snprintf(num, sizeof num, "%d (%08X)", number, static_cast<unsigned>(number));
-  return u"运行时错误 '" + FromUtf8(num) + u"':\n\n" + std::u16string(description);
 }
 
 bool RunEventHandler(const std::function<void()>& handler) {

@@ -42,10 +42,35 @@ void PictureClientWidget::SetImage(QImage image) {
   update();
 }
 
+void PictureClientWidget::SetZoom(bool zoom) {
+  zoom_ = zoom;
+  update();
+}
+
+void PictureClientWidget::SetText(QString text) {
+  text_ = std::move(text);
+  update();
+}
+
 void PictureClientWidget::paintEvent(QPaintEvent*) {
-  if (image_.isNull()) return;
+  if (image_.isNull() && text_.isEmpty()) return;
   QPainter painter(this);
-  painter.drawImage(0, 0, image_);  // unscaled, clipped by the widget
+  if (!image_.isNull()) {
+    if (!zoom_) {
+      painter.drawImage(0, 0, image_);  // unscaled, clipped by the widget
+    } else {
+      const QSize fitted = image_.size().scaled(size(), Qt::KeepAspectRatio);
+      const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      painter.drawImage(target, image_);
+    }
+  }
+  if (!text_.isEmpty()) {
+    constexpr int kMargin = 8;
+    painter.setPen(palette().color(QPalette::ButtonText));
+    painter.drawText(rect().adjusted(kMargin, kMargin, -kMargin, -kMargin), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     text_);
+  }
 }
 
 PictureFrameWidget::PictureFrameWidget(QWidget* parent) : QFrame(parent) {
@@ -110,6 +135,32 @@ void PictureBox::SetPicture(ComPtr<IUnknown> picture) {
 ComPtr<IUnknown> PictureBox::Picture() const { return Of(impl_).picture; }
 
 void PictureBox::ClearPicture() { SetPicture(nullptr); }
+
+PictureSizeMode PictureBox::SizeMode() const { return Of(impl_).sizeMode; }
+
+void PictureBox::SetSizeMode(PictureSizeMode mode) {
+  PictureBoxImpl& box = Of(impl_);
+  box.sizeMode = mode;
+  if (PictureClientWidget* client = box.Client()) client->SetZoom(mode == PictureSizeMode::Zoom);
+}
+
+void PictureBox::Print(std::u16string_view text) {
+  PictureClientWidget* client = Of(impl_).Client();
+  if (!client) return;
+  QString all = client->Text();
+  if (!all.isEmpty()) all += QLatin1Char('\n');
+  all += ToQString(LineBreaksAsShown(text));
+  client->SetText(std::move(all));
+}
+
+void PictureBox::Cls() {
+  if (PictureClientWidget* client = Of(impl_).Client()) client->SetText(QString());
+}
+
+std::u16string PictureBox::PrintedText() const {
+  PictureClientWidget* client = Of(impl_).Client();
+  return client ? FromQString(client->Text()) : std::u16string();
+}
 
 void PictureBox::SetImageForTesting(PictureImage image) {
   PictureBoxImpl& box = Of(impl_);

@@ -44,19 +44,24 @@ class ControlImpl {
   QPointer<QWidget> client;  // its client area: hWnd, drawing, child windows
 };
 
-// The inner area of a picture box: a native window that draws the picture unscaled at
-// its top-left over the box's background.
+// The inner area of a picture box: a native window that draws the picture (unscaled at
+// its top-left, or zoomed to fit) and the printed text over the box's background.
 class PictureClientWidget final : public QWidget {
  public:
   explicit PictureClientWidget(QWidget* parent);
   void SetImage(QImage image);
   const QImage& Image() const { return image_; }
+  void SetZoom(bool zoom);
+  void SetText(QString text);
+  const QString& Text() const { return text_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QImage image_;
+  QString text_;
+  bool zoom_ = false;
 };
 
 // The sunken border of a picture box, keeping its client inside it.
@@ -81,6 +86,7 @@ class PictureBoxImpl final : public ControlImpl {
   void Placed() override;
 
   std::int16_t scaleMode;
+  PictureSizeMode sizeMode = PictureSizeMode::Normal;
   ComPtr<IUnknown> picture;
 };
 

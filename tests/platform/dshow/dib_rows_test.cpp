@@ -22,11 +22,12 @@ namespace {
 struct Case {
   const char* format;
   int width, height;
+  bool decoded = false;  // as a JPEG decoder gives it: full range, chroma sited as JPEG has it
 };
 
 std::string Name(const ::testing::TestParamInfo<Case>& info) {
   return std::string(info.param.format) + "_" + std::to_string(info.param.width) + "x" +
-         std::to_string(info.param.height);
+         std::to_string(info.param.height) + (info.param.decoded ? "_decoded" : "");
 }
 
 class dshowDibRows : public ::testing::TestWithParam<Case> {
@@ -65,6 +66,10 @@ TEST_P(dshowDibRows, MatchesOneConversionOfTheWholeFrameRowForRow) {
   GstVideoInfo in;
   ASSERT_TRUE(gst_video_info_set_format(&in, gst_video_format_from_string(c.format), static_cast<guint>(c.width),
                                         static_cast<guint>(c.height)));
+  if (c.decoded) {
+    ASSERT_TRUE(gst_video_colorimetry_from_string(&in.colorimetry, "1:4:0:0"));
+    in.chroma_site = GST_VIDEO_CHROMA_SITE_JPEG;
+  }
   gst::Buffer buffer = NoiseFrame(in);
   gst::VideoFrameMapping source(in, buffer.get(), GST_MAP_READ);
   ASSERT_TRUE(source);
@@ -94,7 +99,8 @@ TEST_P(dshowDibRows, MatchesOneConversionOfTheWholeFrameRowForRow) {
 INSTANTIATE_TEST_SUITE_P(Formats, dshowDibRows,
                          ::testing::Values(Case{"YUY2", 160, 120}, Case{"YUY2", 1280, 720}, Case{"YUY2", 1282, 723},
                                            Case{"UYVY", 1920, 1080}, Case{"BGRx", 1280, 720}, Case{"RGB", 1280, 720},
-                                           Case{"I420", 1280, 720}, Case{"NV12", 1281, 721}),
+                                           Case{"I420", 1280, 720}, Case{"I420", 1920, 1080, true},
+                                           Case{"I420", 1281, 723}, Case{"YV12", 1282, 720}, Case{"NV12", 1281, 721}),
                          Name);
 
 TEST(dshowDibRowsFormat, AFrameOfANewFormatGetsConvertersOfItsOwn) {

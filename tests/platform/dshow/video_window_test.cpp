@@ -305,17 +305,62 @@ TEST_F(dshowVideoWindowOnScreen, UnsizedWindowTakesTheVideoSizeAndGoesWithTheRen
   EXPECT_FALSE(display_.Exists(child)) << "the window outlived its renderer";
 }
 
-TEST_F(dshowVideoWindowOnScreen, VideoIsScaledToFillTheWindow) {
-  // A white picture much smaller than the window: drawn unscaled it would leave the black
-  // window background around it.
-  ComPtr<IMediaControl> graph = Preview({.name = u"Cam", .width = 160, .height = 120, .pattern = "white"}, 480, 300);
+// The picture keeps its shape in a window of another shape: white where it is drawn,
+// black bars beside it or above and below.
+struct AspectCase {
+  const char* name;
+  int videoWidth, videoHeight;
+  int windowWidth, windowHeight;
+  int pictureWidth, pictureHeight;  // where the picture lands, centred
+};
+
+void PrintTo(const AspectCase& c, std::ostream* os) { *os << c.name; }
+
+class dshowVideoWindowAspect : public dshowVideoWindowOnScreen, public ::testing::WithParamInterface<AspectCase> {};
+
+TEST_P(dshowVideoWindowAspect, PictureKeepsItsAspectWithBlackBars) {
+  const AspectCase& c = GetParam();
+  ComPtr<IMediaControl> graph = Preview(
+      {.name = u"Cam", .width = c.videoWidth, .height = c.videoHeight, .pattern = "white"}, c.windowWidth, c.windowHeight);
   ASSERT_TRUE(RunUntilDrawn(graph.get())) << VideoWindowSinkForTesting(graph.get()) << " drew no frame";
   const xcb_window_t child = VideoWindowIdForTesting(graph.get());
-  EXPECT_TRUE(LookUntil(child, 480, 300, AllWhite)) << "the picture does not fill the window";
+  const int left = (c.windowWidth - c.pictureWidth) / 2, top = (c.windowHeight - c.pictureHeight) / 2;
+  auto at = [&](const std::vector<std::uint32_t>& p, int x, int y) {
+    return p[static_cast<std::size_t>(y) * c.windowWidth + x];
+  };
+  auto isWhite = [](std::uint32_t p) { return (p & 0xF0F0F0) == 0xF0F0F0; };
+  auto isBlack = [](std::uint32_t p) { return (p & 0xF0F0F0) == 0; };
+  // Two pixels in from each edge of the picture: scalers blur the very edge.
+  auto shaped = [&](const std::vector<std::uint32_t>& p) {
+    const int r = left + c.pictureWidth - 1, b = top + c.pictureHeight - 1, cx = c.windowWidth / 2, cy = c.windowHeight / 2;
+    if (!isWhite(at(p, cx, cy)) || !isWhite(at(p, left + 2, cy)) || !isWhite(at(p, r - 2, cy)) ||
+        !isWhite(at(p, cx, top + 2)) || !isWhite(at(p, cx, b - 2)))
+      return false;
+    if (left > 3 && (!isBlack(at(p, left - 3, cy)) || !isBlack(at(p, r + 3, cy)))) return false;
+    if (top > 3 && (!isBlack(at(p, cx, top - 3)) || !isBlack(at(p, cx, b + 3)))) return false;
+    return true;
+  };
+  EXPECT_TRUE(LookUntil(child, c.windowWidth, c.windowHeight, shaped)) << "the picture is not where its shape puts it";
+  // The window itself stays where the camera put it.
+  std::int32_t l = -1, t = -1, w = 0, h = 0;
+  ASSERT_EQ(graph.As<IVideoWindow>()->GetWindowPosition(&l, &t, &w, &h), S_OK);
+  EXPECT_EQ((std::vector<int>{l, t, w, h}), (std::vector<int>{0, 0, c.windowWidth, c.windowHeight}));
+}
 
-  // Resized while running, the picture follows.
-  EXPECT_EQ(graph.As<IVideoWindow>()->SetWindowPosition(0, 0, 600, 420), S_OK);
-  EXPECT_TRUE(LookUntil(child, 600, 420, AllWhite)) << "the picture does not fill the window after the resize";
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, dshowVideoWindowAspect,
+    ::testing::Values(AspectCase{"SameShapeFillsTheWindow", 160, 120, 480, 360, 480, 360},
+                      AspectCase{"WideVideoInATallerWindowGetsBarsAboveAndBelow", 320, 180, 400, 300, 400, 225},
+                      AspectCase{"NarrowVideoInAWiderWindowGetsBarsBeside", 160, 120, 480, 300, 400, 300}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(dshowVideoWindowOnScreen, ResizedWhileRunningThePictureFollows) {
+  ComPtr<IMediaControl> graph = Preview({.name = u"Cam", .width = 160, .height = 120, .pattern = "white"}, 320, 240);
+  ASSERT_TRUE(RunUntilDrawn(graph.get()));
+  const xcb_window_t child = VideoWindowIdForTesting(graph.get());
+  EXPECT_TRUE(LookUntil(child, 320, 240, AllWhite));
+  EXPECT_EQ(graph.As<IVideoWindow>()->SetWindowPosition(0, 0, 600, 450), S_OK);
+  EXPECT_TRUE(LookUntil(child, 600, 450, AllWhite)) << "the picture does not fill the window after the resize";
 }
 
 TEST_F(dshowVideoWindowOnScreen, PausedPictureIsDrawnAgainWhereUncovered) {

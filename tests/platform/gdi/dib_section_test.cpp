@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -259,6 +260,72 @@ TEST_F(PlatformGdiDibSection, RowsCountFromTheTopWhateverTheMemoryOrder) {
     EXPECT_EQ(bottom, height < 0 ? 0xFF0000BBu : 0xFFAA0000u) << "height " << height;
     EXPECT_EQ(DeleteObject(s.handle), 1);
   }
+}
+
+// A block of pixels already written, header first as in a packed DIB: a 3x2 32-bit frame.
+struct WrittenBlock {
+  static constexpr std::size_t kPixelOffset = sizeof(BITMAPINFOHEADER);
+  static constexpr std::size_t kBytes = kPixelOffset + 3 * 2 * 4 + 8;  // 8 bytes to spare after the pixels
+  WrittenBlock() : memory(UniqueMalloc<std::uint8_t>::Adopt(static_cast<std::uint8_t*>(std::malloc(kBytes)))) {
+    BitmapInfoBlock info(DibFormat{3, 2, 32});
+    std::memcpy(memory.get(), info.Info(), sizeof(BITMAPINFOHEADER));
+    for (std::size_t i = kPixelOffset; i < kBytes; ++i) memory.get()[i] = static_cast<std::uint8_t>(i);
+  }
+  const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(memory.get()); }
+  UniqueMalloc<std::uint8_t> memory;
+};
+
+TEST_F(PlatformGdiDibSection, SectionFromABlockTakesItsPixelsWhereTheyLie) {
+  WrittenBlock block;
+  std::uint8_t* const start = block.memory.get();
+  void* bits = nullptr;
+  HBITMAP h = CreateDIBSectionFromBlock(0, block.Info(), DIB_RGB_COLORS, &block.memory, WrittenBlock::kBytes,
+                                        WrittenBlock::kPixelOffset, &bits);
+  ASSERT_NE(h, 0u);
+  EXPECT_FALSE(block.memory) << "the section owns the block now";
+  EXPECT_EQ(bits, start + WrittenBlock::kPixelOffset) << "no copy";
+  DIBSECTION ds{};
+  ASSERT_EQ(GetObject(h, sizeof ds, &ds), static_cast<std::int32_t>(sizeof ds));
+  EXPECT_EQ(ds.dsBm.bmBits, bits);
+  EXPECT_EQ(ds.dsBmih.biSizeImage, 24u);
+  auto surface = gdi::GetBitmapSurface(h);
+  ASSERT_TRUE(surface);
+  for (std::size_t i = 0; i < 24; ++i)
+    ASSERT_EQ(surface->Bits()[i], static_cast<std::uint8_t>(WrittenBlock::kPixelOffset + i)) << "not zeroed: byte " << i;
+  surface.reset();
+  EXPECT_EQ(DeleteObject(h), 1);  // the sanitizer build sees the block freed once, here
+}
+
+TEST_F(PlatformGdiDibSection, SectionFromABlockLeavesTheBlockWhenRefused) {
+  struct Case {
+    const char* name;
+    std::size_t blockBytes, pixelOffset;
+    bool badHeader;
+  };
+  const Case cases[] = {
+      {"pixels past the block", WrittenBlock::kPixelOffset + 23, WrittenBlock::kPixelOffset, false},
+      {"offset past the block", WrittenBlock::kBytes, WrittenBlock::kBytes + 4, false},
+      {"offset not of whole words", WrittenBlock::kBytes, WrittenBlock::kPixelOffset + 2, false},
+      {"no bitmap in the header", WrittenBlock::kBytes, WrittenBlock::kPixelOffset, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WrittenBlock block;
+    std::uint8_t* const start = block.memory.get();
+    if (c.badHeader) reinterpret_cast<BITMAPINFOHEADER*>(start)->biPlanes = 2;
+    void* bits = &block;
+    EXPECT_EQ(CreateDIBSectionFromBlock(0, block.Info(), DIB_RGB_COLORS, &block.memory, c.blockBytes, c.pixelOffset, &bits),
+              0u);
+    EXPECT_EQ(block.memory.get(), start) << "still the caller's";
+    EXPECT_EQ(bits, nullptr);
+  }
+  // Palette indexes without a device context to index through.
+  WrittenBlock block;
+  std::uint8_t* const start = block.memory.get();
+  EXPECT_EQ(CreateDIBSectionFromBlock(0, block.Info(), DIB_PAL_COLORS, &block.memory, WrittenBlock::kBytes,
+                                      WrittenBlock::kPixelOffset, nullptr),
+            0u);
+  EXPECT_EQ(block.memory.get(), start);
 }
 
 }  // namespace

@@ -221,6 +221,35 @@ TEST_F(PlatformGdiplusJpegSave, TheBitmapIsACopyTakenWhenItIsMade) {
   EXPECT_EQ(h, 48u);
 }
 
+// For an owner that leaves its section alone: the bitmap reads the section's own pixels, and
+// keeps them alive after the section is deleted; formats the encoder cannot read as they lie
+// are copied.
+TEST_F(PlatformGdiplusJpegSave, AReadingBitmapReadsTheSectionWhereItLies) {
+  for (const DibFormat& format : {DibFormat{64, 48, 32}, DibFormat{64, -48, 24}, DibFormat{64, 48, 16}}) {
+    SCOPED_TRACE(format.bitCount);
+    auto s = NewSection(format);
+    GpBitmap* bitmap = nullptr;
+    ASSERT_EQ(GdipCreateBitmapReadingHBITMAP(s.handle, &bitmap), Ok);
+    bitmaps_.push_back(bitmap);
+    PaintQuarters(s);  // after the bitmap was made
+    ASSERT_EQ(DeleteObject(s.handle), 1);
+    sections_.clear();
+    const std::string path = PathOf("view-" + std::to_string(format.bitCount) + ".jpg");
+    ASSERT_EQ(GdipSaveImageToFile(bitmap, FromUtf8(path).c_str(), &CLSID_JpegEncoder, nullptr), Ok);
+    const testing::DecodedJpeg decoded = DecodeJpeg(ReadBytes(path));
+    if (format.bitCount == 16) {
+      // The copy was taken before the paint: all black.
+      ASSERT_TRUE(decoded.ok);
+      EXPECT_LT(*std::max_element(decoded.rgb.begin(), decoded.rgb.end()), 8);
+    } else {
+      ExpectQuarters(decoded);
+    }
+  }
+  GpBitmap* none = nullptr;
+  EXPECT_EQ(GdipCreateBitmapReadingHBITMAP(0x1234, &none), InvalidParameter);
+  EXPECT_EQ(none, nullptr);
+}
+
 TEST_F(PlatformGdiplusJpegSave, AFileAlreadyThereIsReplacedWhole) {
   const std::string path = PathOf("old.jpg");
   { std::ofstream(path) << std::string(100000, 'x'); }

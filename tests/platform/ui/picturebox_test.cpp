@@ -1,7 +1,9 @@
 #include <QColor>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/ui.h"
 #include "tests/platform/com/counting_object.h"
@@ -105,6 +107,77 @@ TEST_F(PictureBoxTest, DrawsTheBitmapOfAStandardPicture) {
   EXPECT_EQ(shot.pixels[(b + 1) * 40 + b], kBlue);
   EXPECT_EQ(shot.pixels[(b + 1) * 40 + b + 1], kWhite);
   box.ClearPicture();
+}
+
+TEST_F(PictureBoxTest, ZoomShowsTheWholeImageScaledToFitKeepingItsShapeCentred) {
+  // 60 x 20, red on the left half, blue on the right: in the 36 x 26 inner area it is
+  // drawn 36 x 12, 7 pixels down.
+  PictureImage wide{60, 20, std::vector<std::uint32_t>(60 * 20)};
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 60; ++x) wide.pixels[y * 60 + x] = x < 30 ? kRed : kBlue;
+  box.SetSizeMode(PictureSizeMode::Zoom);
+  EXPECT_EQ(box.SizeMode(), PictureSizeMode::Zoom);
+  box.SetImageForTesting(wide);
+  const PictureImage shot = GrabForTesting(box);
+  const int b = kPictureBoxBorderPixels;
+  auto at = [&](int x, int y) { return shot.pixels[(y + b) * 40 + x + b]; };
+  EXPECT_EQ(at(1, 13), kRed);
+  EXPECT_EQ(at(34, 13), kBlue) << "the right edge of the image is shown";
+  EXPECT_EQ(at(17, 8), kRed);
+  EXPECT_EQ(at(18, 17), kBlue);
+  EXPECT_EQ(at(18, 2), background.pixels[(2 + b) * 40 + 18 + b]) << "above the image: background";
+  EXPECT_EQ(at(18, 23), background.pixels[(23 + b) * 40 + 18 + b]) << "below it too";
+
+  box.SetSizeMode(PictureSizeMode::Normal);
+  EXPECT_EQ(GrabForTesting(box).pixels[(b + 10) * 40 + b + 20], kRed) << "unscaled again: the red half at the top-left";
+}
+
+TEST_F(PictureBoxTest, PrintedTextIsDrawnOverThePictureUntilCls) {
+  Form wide{{u"frm2", u"print", 0, 0, 6000, 3000}};
+  wide.SetScaleMode(vbPixels);
+  PictureBox& notice = wide.AddPictureBox({u"Picture1", 0, 0, 4500, 2250, vbPixels});
+  wide.Show();
+  const PictureImage empty = GrabForTesting(notice);
+  notice.Print(u"摄像机已断开: Cam");
+  notice.Print(u"line two\r\nline three");
+  EXPECT_EQ(notice.PrintedText(), u"摄像机已断开: Cam\nline two\nline three");
+  const PictureImage printed = GrabForTesting(notice);
+  EXPECT_NE(printed.pixels, empty.pixels) << "the text is drawn";
+  notice.Cls();
+  EXPECT_EQ(notice.PrintedText(), u"");
+  EXPECT_EQ(GrabForTesting(notice).pixels, empty.pixels);
+
+  notice.SetImageForTesting({1, 1, {kRed}});
+  notice.Print(u"x");
+  notice.Cls();
+  EXPECT_EQ(GrabForTesting(notice).pixels[kPictureBoxBorderPixels * printed.width + kPictureBoxBorderPixels], kRed)
+      << "Cls keeps the picture";
+}
+
+TEST(TimerTest, RaisesItsEventWhileEnabledAndStopsWhenDisabled) {
+  Timer timer;
+  EXPECT_FALSE(timer.Enabled());
+  EXPECT_EQ(timer.Interval(), 0);
+  int ticks = 0;
+  timer.OnTimer([&] { ++ticks; });
+  timer.SetInterval(10);
+  auto pump = [](int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      DoEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  };
+  pump(60);
+  EXPECT_EQ(ticks, 0) << "disabled";
+  timer.SetEnabled(true);
+  pump(200);
+  EXPECT_GE(ticks, 3);
+  timer.SetEnabled(false);
+  const int stopped = ticks;
+  pump(60);
+  EXPECT_EQ(ticks, stopped);
+  EXPECT_THROW(timer.SetInterval(-1), RaisedError);
 }
 
 }  // namespace

@@ -146,7 +146,9 @@ class Pipeline {
   GstStateChangeReturn set_state(GstState state) const {
     return gst_element_set_state(pipeline_.get(), state);
   }
-  SamplePtr pull(GstClockTime timeout = 3 * GST_SECOND) const {
+  // A bound, not a wait: the first 4K frame of a debug build under the sanitizers (a ring of
+  // eight frames made and drawn) takes seconds.
+  SamplePtr pull(GstClockTime timeout = 15 * GST_SECOND) const {
     return SamplePtr(gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), timeout));
   }
   // Caps the camera itself negotiated, before conversion.
