@@ -15,6 +15,31 @@ export TMPDIR="$own"
 export TESSOMA_VCAM_STATE_DIR="$own/vcam"
 mkdir "$own/vcam"
 
+# The server can miss a TERM that comes as it goes back to sleep (it looks for the signal just
+# before it waits, and its next timer is minutes away), which hung a test that had passed. So
+# the signal is sent again until the server has gone, and one still there after five seconds
+# is killed.
+server_running() {
+  # Until it is reaped the server's id stays this script's child; "Z" means it has exited. Only
+  # builtins run between this look and the signal, so the shell cannot reap it in between.
+  read -r _ _ state _ 2>/dev/null <"/proc/$xvfb/stat" || return 1
+  [ "$state" != Z ]
+}
+stop_display() {
+  tries=0
+  while server_running; do
+    if [ "$tries" -ge 100 ]; then
+      echo "Xvfb :$number did not stop on TERM; killing it" >&2
+      kill -KILL "$xvfb" 2>/dev/null || true
+      break
+    fi
+    if [ $((tries % 10)) -eq 0 ]; then kill -TERM "$xvfb" 2>/dev/null || true; fi
+    sleep 0.05
+    tries=$((tries + 1))
+  done
+  wait "$xvfb" 2>/dev/null || true
+}
+
 if command -v Xvfb >/dev/null 2>&1; then
   # Only this process may use the display: the server takes the cookie from its own file, and
   # the test finds it under the display number once the server has picked a free one.
@@ -32,7 +57,7 @@ if command -v Xvfb >/dev/null 2>&1; then
   export XAUTHORITY="$own/Xauthority"
   : >"$XAUTHORITY"
   xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
-  trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$own"' EXIT
+  trap 'stop_display; rm -rf "$own"' EXIT
 fi
 
 # The test goes with this script too, should CTest give up on it.

@@ -41,8 +41,18 @@ void tessoma_video_renderer_handle_message(GstBin* bin, GstMessage* message) {
   GST_BIN_CLASS(tessoma_video_renderer_parent_class)->handle_message(bin, message);
 }
 
+GstStateChangeReturn tessoma_video_renderer_change_state(GstElement* element, GstStateChange transition) {
+  const GstStateChangeReturn result =
+      GST_ELEMENT_CLASS(tessoma_video_renderer_parent_class)->change_state(element, transition);
+  auto* self = reinterpret_cast<TessomaVideoRenderer*>(element);
+  if (transition == GST_STATE_CHANGE_PAUSED_TO_READY && result != GST_STATE_CHANGE_FAILURE && self->core)
+    self->core->Stopped();
+  return result;
+}
+
 void tessoma_video_renderer_class_init(TessomaVideoRendererClass* klass) {
   G_OBJECT_CLASS(klass)->finalize = tessoma_video_renderer_finalize;
+  GST_ELEMENT_CLASS(klass)->change_state = tessoma_video_renderer_change_state;
   GST_BIN_CLASS(klass)->handle_message = tessoma_video_renderer_handle_message;
   auto* element = GST_ELEMENT_CLASS(klass);
   gst_element_class_add_static_pad_template(element, &inputTemplate);

@@ -202,6 +202,12 @@ void VideoRenderer::OnInputUnlinked(GstPad*, GstPad*, gpointer self) {
   renderer->size_.reset();
 }
 
+void VideoRenderer::Stopped() {
+  if (keeper_)
+    while (GstMiniObject* queued = gst_app_sink_try_pull_object(GST_APP_SINK(keeper_.get()), 0))
+      gst_mini_object_unref(queued);
+}
+
 GstFlowReturn VideoRenderer::OnNewSample(GstAppSink* sink, gpointer self) {
   static_cast<VideoRenderer*>(self)->Keep(gst::Sample::Adopt(gst_app_sink_pull_sample(sink)));
   return GST_FLOW_OK;

@@ -71,6 +71,12 @@ class VideoRenderer final {
 
   VideoWindow& Window() { return window_; }
 
+  // Once the bin is stopped (READY): lets go of what the keeper's queue still holds (the
+  // stream's events, a frame not pulled yet). The app sink drops them only on a flush or on
+  // the way to NULL, and a stopped graph lives on until the next start (the camera keeps its
+  // last one), holding them all that time.
+  void Stopped();
+
   // A message from an element inside the bin, on the poster's thread: true when it was a
   // window sink asking for its window, which it now has.
   bool AnswerWindowRequest(GstMessage* message);

@@ -1,5 +1,6 @@
 #include <QMessageBox>
 #include <QPushButton>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <new>
@@ -64,6 +65,19 @@ TEST(MsgBoxTest, TheRealBoxShowsTheLinesTheTitleAndOnlyOK) {
   EXPECT_EQ(text.toStdString(), "拍照成功  保存路径\n/tmp/x.jpg");
   EXPECT_EQ(title.toStdString(), "照相机");
   EXPECT_EQ(buttons, 1);
+}
+
+// A box that opens after the driver's time is up, or that the act does not take, is closed
+// and fails the test rather than waiting for an answer that will not come.
+TEST(MsgBoxTest, ABoxTheDriverMissesIsClosedAfterTheTimeOut) {
+  EXPECT_NONFATAL_FAILURE(
+      {
+        ui_test::ModalDriver driver([](QWidget*) { return false; }, std::chrono::milliseconds(50));
+        ui_test::WaitUntil([] { return false; }, std::chrono::milliseconds(200));
+        EXPECT_EQ(MsgBox(u"too late"), vbOK);
+        EXPECT_FALSE(driver.acted());
+      },
+      "a modal window stayed open: QMessageBox");
 }
 
 TEST(MsgBoxTest, WithoutAHandlerANonInteractiveRunAnswersAtOnce) {

@@ -45,20 +45,20 @@ class UiEnvironment final : public ::testing::Environment {
 }  // namespace
 
 ModalDriver::ModalDriver(Act act, std::chrono::milliseconds timeout) : act_(std::move(act)) {
+  // The poll runs for the driver's whole life, not only until it acted: a window that comes
+  // after the time is up (a slow machine, or a second one the act did not expect) is closed
+  // too, so no modal loop of the test waits for an answer that will not come.
   poll_.setInterval(20);
   QObject::connect(&poll_, &QTimer::timeout, [this] {
-    if (acted_) return;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w->isVisible() && act_(w)) {
-        acted_ = true;
-        poll_.stop();
-        return;
+    if (!acted_) {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && act_(w)) {
+          acted_ = true;
+          break;
+        }
       }
     }
-  });
-  watchdog_.setSingleShot(true);
-  watchdog_.setInterval(timeout);
-  QObject::connect(&watchdog_, &QTimer::timeout, [] {
+    if (!expired_) return;
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) {
         ADD_FAILURE() << "a modal window stayed open: " << dialog->metaObject()->className();
@@ -66,6 +66,9 @@ ModalDriver::ModalDriver(Act act, std::chrono::milliseconds timeout) : act_(std:
       }
     }
   });
+  watchdog_.setSingleShot(true);
+  watchdog_.setInterval(timeout);
+  QObject::connect(&watchdog_, &QTimer::timeout, [this] { expired_ = true; });
   poll_.start();
   watchdog_.start();
 }

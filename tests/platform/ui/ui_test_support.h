@@ -33,7 +33,8 @@ class RecordedBoxes {
 };
 
 // Polls the top-level widgets until `act` takes one (returns true) while a modal window
-// runs; a window still open after the time-out is closed and the test fails.
+// runs; from the time-out on, any window open while the driver lives is closed and the test
+// fails.
 class ModalDriver {
  public:
   using Act = std::function<bool(QWidget*)>;
@@ -46,6 +47,7 @@ class ModalDriver {
   QTimer poll_;
   QTimer watchdog_;
   bool acted_ = false;
+  bool expired_ = false;
   ScopedMessageBoxHandlerForTesting noHandler_{nullptr};
   ScopedShowModalsForTesting show_;
 };
