@@ -129,13 +129,19 @@ TEST_F(ReliabilityTest, TwoHundredCameraLifetimesLeaveNoHandlesAndNoMoreGStreame
     ASSERT_FALSE(clsCameraTestAccess::Graph(camera));
     DoEvents();
     // Types, plugins and caches settle in the first cycles; from then on a cycle must
-    // destroy as much as it makes. The graph of the last cycle lives on in the camera as
-    // the one of the warm-up's last cycle did, so the two weigh the same.
+    // destroy as much as it makes. Both counts are taken with an empty new graph in the
+    // camera: a stopped graph keeps its source's frames and the events queued for its
+    // renderer for as long as it lives, and how many it still holds when counted depends on
+    // its streaming threads' timing.
     if (cycle == kWarmUpCycles) {
+      camera.InitializeNew();
+      DoEvents();
       g_signal_emit_by_name(leaks, "activity-start-tracking");
       warmEnd = Clock::now();
     }
   }
+  camera.InitializeNew();
+  DoEvents();
   const auto perCycle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - warmEnd).count() /
                         (kCycles - kWarmUpCycles);
   // A checkpoint starts the next one. Objects still in flight when the last graph went
