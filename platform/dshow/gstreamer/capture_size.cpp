@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/dshow/gstreamer/filter.h"
+#include "platform/dshow/gstreamer/offered_caps.h"
 #include "platform/dshow/gstreamer/pin.h"
 #include "platform/gst/handle.h"
 
@@ -14,41 +15,9 @@ namespace {
 
 constexpr char kSizeFilterName[] = "capture-size";
 
-struct Extent {
-  int min = 0, max = 0;
-};
-
-// The values of an int field: one, each of a list, or a range as one entry.
-std::vector<Extent> ExtentsOf(const GValue* value) {
-  std::vector<Extent> out;
-  if (!value) return out;
-  if (G_VALUE_HOLDS_INT(value)) {
-    const int v = g_value_get_int(value);
-    out.push_back({v, v});
-  } else if (GST_VALUE_HOLDS_INT_RANGE(value)) {
-    out.push_back({gst_value_get_int_range_min(value), gst_value_get_int_range_max(value)});
-  } else if (GST_VALUE_HOLDS_LIST(value)) {
-    for (guint i = 0; i < gst_value_list_get_size(value); ++i)
-      for (Extent e : ExtentsOf(gst_value_list_get_value(value, i))) out.push_back(e);
-  }
-  return out;
-}
-
 bool IsVideo(const GstStructure* s) {
   const char* name = gst_structure_get_name(s);
   return g_str_has_prefix(name, "video/") || g_str_has_prefix(name, "image/");
-}
-
-// What the pad offers, with the device open: a closed device answers only its template.
-gst::Caps OfferedCaps(dshow::Pin& pin) {
-  GstElement* element = pin.Owner().Element();
-  GstState state = GST_STATE_NULL;
-  gst_element_get_state(element, &state, nullptr, 0);
-  const bool opened = state == GST_STATE_NULL &&
-                      gst_element_set_state(element, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
-  gst::Caps caps = pin.QueryCaps();
-  if (opened) gst_element_set_state(element, GST_STATE_NULL);
-  return caps;
 }
 
 // The ghost pin of a device's bin and the element pad it stands for.
@@ -69,13 +38,13 @@ std::vector<CaptureFrameSize> GetCaptureFrameSizes(IPin* ipin) {
   std::vector<CaptureFrameSize> sizes;
   ComPtr<dshow::Pin> pin = dshow::Pin::From(ipin);
   if (!pin || pin->Direction() != PINDIR_OUTPUT) return sizes;
-  gst::Caps caps = OfferedCaps(*pin);
+  gst::Caps caps = dshow::OfferedCaps(*pin);
   if (!caps || gst_caps_is_any(caps.get())) return sizes;
   for (guint i = 0; i < gst_caps_get_size(caps.get()); ++i) {
     const GstStructure* s = gst_caps_get_structure(caps.get(), i);
     if (!IsVideo(s)) continue;
-    for (Extent w : ExtentsOf(gst_structure_get_value(s, "width")))
-      for (Extent h : ExtentsOf(gst_structure_get_value(s, "height"))) {
+    for (dshow::IntExtent w : dshow::IntExtentsOf(gst_structure_get_value(s, "width")))
+      for (dshow::IntExtent h : dshow::IntExtentsOf(gst_structure_get_value(s, "height"))) {
         const CaptureFrameSize size{w.min, w.max, h.min, h.max};
         if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
       }
@@ -94,7 +63,7 @@ HRESULT SetCaptureFrameSize(IPin* ipin, std::int32_t width, std::int32_t height)
   if (!where.bin) return E_NOTIMPL;
 
   // Every format the pin offers, at this size only.
-  gst::Caps offeredCaps = OfferedCaps(*pin);
+  gst::Caps offeredCaps = dshow::OfferedCaps(*pin);
   gst::Caps wanted = gst::Caps::Adopt(gst_caps_new_empty());
   for (guint i = 0; i < gst_caps_get_size(offeredCaps.get()); ++i) {
     const GstStructure* s = gst_caps_get_structure(offeredCaps.get(), i);
