@@ -26,11 +26,14 @@ struct DeviceNotification::Impl {
   bool watching = false;
   std::atomic<std::uint64_t> changes{0};
 
-  // On the provider's thread that posts; counts and drops the message.
+  // On the provider's thread that posts; counts and drops the message. A sync handler
+  // that drops a message owns it: the bus does not unref it (the message would keep its
+  // device, and the device its caps, forever).
   static GstBusSyncReply OnMessage(GstBus*, GstMessage* message, gpointer data) {
     const GstMessageType type = GST_MESSAGE_TYPE(message);
     if (type == GST_MESSAGE_DEVICE_ADDED || type == GST_MESSAGE_DEVICE_REMOVED || type == GST_MESSAGE_DEVICE_CHANGED)
       static_cast<Impl*>(data)->changes.fetch_add(1, std::memory_order_relaxed);
+    gst_message_unref(message);
     return GST_BUS_DROP;
   }
 };
