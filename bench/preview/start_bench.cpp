@@ -21,6 +21,7 @@
 #include <map>
 
 #include "bench/preview/preview_host.h"
+#include "bench/preview/rendered_frames.h"
 #include "platform/gst/handle.h"
 
 namespace {
@@ -151,25 +152,6 @@ bool CameraPhases(const Size& size, Results& r) {
 
 gst::Element Make(const char* factory) { return gst::Element::Ref(gst_element_factory_make(factory, nullptr)); }
 
-std::uint64_t Rendered(GstElement* sink) {
-  GstElement* counter = sink;
-  gst::Element inner;
-  if (!GST_IS_BASE_SINK(sink) && GST_IS_BIN(sink)) {  // a GL sink is a bin around its base sink
-    GstIterator* it = gst_bin_iterate_sinks(GST_BIN(sink));
-    GValue item = G_VALUE_INIT;
-    if (gst_iterator_next(it, &item) == GST_ITERATOR_OK) inner = gst::Element::Ref(GST_ELEMENT(g_value_get_object(&item)));
-    g_value_unset(&item);
-    gst_iterator_free(it);
-    counter = inner.get();
-  }
-  if (!counter) return 0;
-  GstStructure* raw = nullptr;
-  g_object_get(counter, "stats", &raw, nullptr);
-  gst::Structure stats = gst::Structure::Adopt(raw);
-  guint64 rendered = 0;
-  if (stats) gst_structure_get_uint64(stats.get(), "rendered", &rendered);
-  return rendered;
-}
 
 // A plain X window on a connection of its own, a child of the host at (0, 0) with the video
 // window's size, as the renderer's window is; then the source, the scaler to that size, the
