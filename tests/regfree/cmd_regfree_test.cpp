@@ -11,8 +11,7 @@
 
 #include "tests/platform/os/temp_tree.h"
 #include "tests/regfree/regfree_test_support.h"
-
-extern char** environ;
+#include "tests/support/RunProgram.h"
 
 namespace tessoma {
 namespace {
@@ -21,44 +20,13 @@ using testing::kDirectCOMLibrary;
 using testing::kSampleLibrary;
 using testing::TempTree;
 
-struct CliResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
 
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
+using CliResult = testing::ProgramResult;
+
+// Started in the tree's root, where no library lies: nothing may be found through it.
 CliResult RunCli(const TempTree& tree, const std::filesystem::path& program, const std::vector<std::string>& args) {
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  auto outPath = tree.Path("stdout.txt");
-  auto errPath = tree.Path("stderr.txt");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  // Started in the tree's root, where no library lies: nothing may be found through it.
-  std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(tree.Root());
-  pid_t pid = 0;
-  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  std::filesystem::current_path(previous);
-  posix_spawn_file_actions_destroy(&actions);
-  CliResult result;
-  if (spawned != 0) return result;
-  int wait = 0;
-  waitpid(pid, &wait, 0);
-  result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-  result.out = ReadAll(outPath);
-  result.err = ReadAll(errPath);
-  return result;
+  return testing::RunProgram(program, args, tree.Root());
 }
 
 struct CliCase {

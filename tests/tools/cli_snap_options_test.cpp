@@ -13,48 +13,21 @@
 
 #include "tests/platform/gdiplus/jpeg_file.h"
 #include "tests/platform/os/temp_tree.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/VirtualCameraState.h"
-
-extern char** environ;
 
 namespace tessoma {
 namespace {
 
 using testing::TempTree;
 
-struct CliResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
 
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
+using CliResult = testing::ProgramResult;
+
+// The companion in the tree's folder; the paths the tests give are absolute.
 CliResult RunCli(const TempTree& tree, const std::vector<std::string>& args, const char* program = TESSOMA_CLI_PROGRAM) {
-  std::vector<char*> argv{const_cast<char*>(program)};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const auto outPath = tree.Path("stdout.txt"), errPath = tree.Path("stderr.txt");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  CliResult result;
-  if (spawned != 0) return result;
-  int wait = 0;
-  waitpid(pid, &wait, 0);
-  result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-  result.out = ReadAll(outPath);
-  result.err = ReadAll(errPath);
-  return result;
+  return testing::RunProgram(program, args, tree.Root());
 }
 
 // Mean luma of a JPEG file, 0..255; negative when it does not decode.
@@ -240,7 +213,7 @@ TEST_F(CliSnapOptions, DevicesLongListsPathAndEveryFormatWithItsSizes) {
 }
 
 TEST_F(CliSnapOptions, TheProgramLoadsNoWindowToolkit) {
-  const CliResult r = RunCli(tree_, {TESSOMA_CLI_PROGRAM}, "ldd");
+  const CliResult r = RunCli(tree_, {TESSOMA_CLI_PROGRAM}, "/usr/bin/ldd");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("libgstreamer-1.0"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("libQt"), std::string::npos) << r.out;

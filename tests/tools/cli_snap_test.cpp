@@ -20,8 +20,7 @@
 
 #include "tests/platform/gdiplus/jpeg_file.h"
 #include "tests/platform/os/temp_tree.h"
-
-extern char** environ;
+#include "tests/support/RunProgram.h"
 
 namespace tessoma {
 namespace {
@@ -29,18 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempTree;
 
-struct SnapRun {
-  int status = -1;
-  std::string out;  // when standard output was a file of the run's own
-  std::string err;
-};
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string ReadFd(int fd) {
   std::string got;
@@ -49,35 +37,12 @@ std::string ReadFd(int fd) {
   return got;
 }
 
-// Runs tessoma-cli snap ARG in folder; standard output goes to stdoutFd when given, else to a
-// file whose content comes back in out.
+using SnapRun = testing::ProgramResult;
+
+// Runs tessoma-cli snap ARG in the tree's folder; standard output goes to stdoutFd when
+// given, else its content comes back in out.
 SnapRun Snap(const TempTree& tree, const std::string& arg, int stdoutFd = -1) {
-  const std::string program = TESSOMA_CLI_PROGRAM;
-  std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("snap"), const_cast<char*>(arg.c_str()),
-                          nullptr};
-  const fs::path outPath = tree.Path(".stdout"), errPath = tree.Path(".stderr");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (stdoutFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  }
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addchdir_np(&actions, tree.Root().c_str());
-  pid_t pid = 0;
-  SnapRun run;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return run;
-  int wait = 0;
-  ::waitpid(pid, &wait, 0);
-  run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-  if (stdoutFd < 0) run.out = ReadAll(outPath);
-  run.err = ReadAll(errPath);
-  fs::remove(outPath);
-  fs::remove(errPath);
-  return run;
+  return testing::RunProgram(TESSOMA_CLI_PROGRAM, {"snap", arg}, tree.Root(), stdoutFd);
 }
 
 // A reader still waiting for a writer that never came gets its end of file.
@@ -113,7 +78,7 @@ TEST(CliSnap, DashWritesTheJpegToStandardOutputAndNothingElse) {
   SnapRun toFile = Snap(tree, "-", file);
   ::close(file);
   EXPECT_EQ(toFile.status, 0) << toFile.err;
-  EXPECT_TRUE(IsJpeg(ReadAll(x)));
+  EXPECT_TRUE(IsJpeg(testing::ReadWholeFile(x)));
 
   // Standard output a pipe, as `snap - | cat > y.jpg` makes it.
   int p[2];
@@ -144,7 +109,7 @@ TEST(CliSnap, TheNameGivenIsTheNameWrittenByteForByte) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, name + "\n");
   EXPECT_EQ(Names(tree.Root()), std::set<std::string>{name});
-  EXPECT_TRUE(IsJpeg(ReadAll(tree.Path(name))));
+  EXPECT_TRUE(IsJpeg(testing::ReadWholeFile(tree.Path(name))));
 }
 
 struct TargetCase {
@@ -184,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                      if (::geteuid() == 0) {
                        EXPECT_EQ(st.st_uid, 65534u);
                      }
-                     EXPECT_TRUE(IsJpeg(ReadAll(t.Path("photo.jpg"))));
+                     EXPECT_TRUE(IsJpeg(testing::ReadWholeFile(t.Path("photo.jpg"))));
                      EXPECT_EQ(Names(t.Root()), std::set<std::string>{"photo.jpg"});
                    }},
         TargetCase{"LinkToAPhotoElsewhere",
@@ -196,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const TempTree& t, const SnapRun& r) {
                      EXPECT_EQ(r.status, 0) << r.err;
                      EXPECT_TRUE(S_ISLNK(Lstat(t.Path("link.jpg")).st_mode));
-                     EXPECT_TRUE(IsJpeg(ReadAll(t.Path("elsewhere/real.jpg"))));
+                     EXPECT_TRUE(IsJpeg(testing::ReadWholeFile(t.Path("elsewhere/real.jpg"))));
                      EXPECT_EQ(Names(t.Path("elsewhere")), std::set<std::string>{"real.jpg"});
                    }},
         TargetCase{"FullDevice",
